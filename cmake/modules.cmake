@@ -51,3 +51,16 @@ function(corvanta_prefixed_module name)
         target_link_libraries(corvanta_${name} INTERFACE ${ARG_DEPS})
     endif()
 endfunction()
+
+# corvanta_test_folder(DEPS target...) — one GoogleTest executable per *_test.cpp of the folder, so that
+# each test file builds on its own.
+function(corvanta_test_folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
+    foreach(test ${tests})
+        get_filename_component(stem ${test} NAME_WE)
+        corvanta_test(${folder}_${stem} SOURCES ${test} ${support} DEPS ${ARG_DEPS})
+    endforeach()
+endfunction()
