@@ -1,0 +1,245 @@
+#include "color/profile_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "color/color_management.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "platform/system_error.hpp"
+#include "platform/unicode_text.hpp"
+
+namespace color {
+namespace {
+
+constexpr size_t kHeaderBytes = 132;
+constexpr size_t kBlockBytes = 65536;
+constexpr off_t kMaxProfileBytes = 4294967295;
+constexpr size_t kMaxMetadataBytes = 16384;
+constexpr const char* kNotComplete = "This file is not a complete ICC profile.";
+constexpr const char* kMetadataDamaged =
+    "The managed ICC profile metadata is damaged. Import the original profile again.";
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// Never follows a symbolic link and never blocks on a FIFO: only regular files are profiles.
+int open_for_reading(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+ssize_t read_some(int fd, char* buffer, size_t size) {
+    while (true) {
+        ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+bool read_exactly(int fd, char* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t count = read_some(fd, buffer + done, size - done);
+        if (count <= 0)
+            return false;
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+Status write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t count = ::write(fd, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail(platform::last_system_error_text());
+        data += count;
+        size -= static_cast<size_t>(count);
+    }
+    return {};
+}
+
+uint32_t big_endian_u32(const char* bytes) {
+    auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+bool valid_text(std::string_view text, size_t max_characters) {
+    return !platform::is_blank(text) && platform::count_characters(text) <= max_characters &&
+           !platform::contains_control(text);
+}
+
+bool valid_file_name(std::string_view name) {
+    size_t count = platform::count_characters(name);
+    return count >= 1 && count <= 255 && !platform::contains_control(name) &&
+           name.find_first_of("/\\") == std::string_view::npos;
+}
+
+bool valid_reason(const std::optional<std::string>& reason) {
+    return !reason || valid_text(*reason, 2000);
+}
+
+Result<struct stat> regular_file_info(int fd, std::string_view refusal) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(platform::last_system_error_text());
+    if (!S_ISREG(info.st_mode))
+        return fail(std::string(refusal));
+    return info;
+}
+
+Result<std::string> stream_digest(int source, std::array<char, kHeaderBytes>& header,
+                                  int destination, off_t expected_size) {
+    platform::Sha256 digest;
+    digest.update(std::string_view(header.data(), header.size()));
+    if (destination >= 0)
+        TRY(write_all(destination, header.data(), header.size()));
+    static thread_local std::array<char, kBlockBytes> block;
+    uint64_t total = kHeaderBytes;
+    while (true) {
+        ssize_t count = read_some(source, block.data(), block.size());
+        if (count < 0)
+            return fail(platform::last_system_error_text());
+        if (count == 0)
+            break;
+        total += static_cast<uint64_t>(count);
+        if (total > static_cast<uint64_t>(expected_size))
+            return fail("The ICC profile changed while it was being read.");
+        digest.update(std::string_view(block.data(), static_cast<size_t>(count)));
+        if (destination >= 0)
+            TRY(write_all(destination, block.data(), static_cast<size_t>(count)));
+    }
+    if (total != static_cast<uint64_t>(expected_size))
+        return fail("The ICC profile changed while it was being read.");
+    return "icc-" + digest.finish_hex();
+}
+
+Result<std::string> read_metadata(const std::filesystem::path& path) {
+    Descriptor fd(open_for_reading(path));
+    if (!fd.ok()) {
+        if (errno == ELOOP)
+            return fail(kMetadataDamaged);
+        return fail("The ICC profile metadata is unavailable: " +
+                    platform::last_system_error_text());
+    }
+    struct stat info = TRY(regular_file_info(fd.get(), kMetadataDamaged));
+    if (info.st_size > static_cast<off_t>(kMaxMetadataBytes))
+        return fail(kMetadataDamaged);
+    std::string bytes(kMaxMetadataBytes + 1, '\0');
+    size_t total = 0;
+    while (total < bytes.size()) {
+        ssize_t count = read_some(fd.get(), bytes.data() + total, bytes.size() - total);
+        if (count < 0)
+            return fail(platform::last_system_error_text());
+        if (count == 0)
+            break;
+        total += static_cast<size_t>(count);
+    }
+    if (total > kMaxMetadataBytes) {
+        return fail(
+            "The managed ICC profile metadata is too large. Import the original profile again.");
+    }
+    bytes.resize(total);
+    return bytes;
+}
+
+Result<std::filesystem::path> store_path(const std::filesystem::path& data_dir, std::string_view id,
+                                         std::string_view extension) {
+    if (!is_managed_profile_id(id))
+        return fail("Invalid managed ICC profile identifier.");
+    return data_dir / kProfileFolder / (std::string(id) + std::string(extension));
+}
+
+}  // namespace
+
+Result<std::filesystem::path> profile_path(const std::filesystem::path& data_dir,
+                                           std::string_view id) {
+    return store_path(data_dir, id, ".icc");
+}
+
+Result<std::filesystem::path> metadata_path(const std::filesystem::path& data_dir,
+                                            std::string_view id) {
+    return store_path(data_dir, id, ".json");
+}
+
+Result<std::string> hash_and_copy_profile(const std::filesystem::path& source,
+                                          const std::optional<std::filesystem::path>& destination) {
+    constexpr const char* kNotRegular =
+        "Choose a regular ICC profile file with a valid declared size.";
+    Descriptor in(open_for_reading(source));
+    if (!in.ok()) {
+        if (errno == ELOOP)
+            return fail(kNotRegular);
+        return fail("The ICC profile is unavailable: " + platform::last_system_error_text());
+    }
+    struct stat info = TRY(regular_file_info(in.get(), kNotRegular));
+    if (info.st_size > kMaxProfileBytes)
+        return fail(kNotRegular);
+    std::array<char, kHeaderBytes> header{};
+    if (!read_exactly(in.get(), header.data(), header.size()))
+        return fail(kNotComplete);
+    if (std::string_view(header.data() + 36, 4) != "acsp" ||
+        big_endian_u32(header.data()) != info.st_size) {
+        return fail(kNotComplete);
+    }
+    if (!destination)
+        return stream_digest(in.get(), header, -1, info.st_size);
+    Descriptor out(::open(destination->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out.ok())
+        return fail("Could not copy the ICC profile: " + platform::last_system_error_text());
+    std::string id = TRY(stream_digest(in.get(), header, out.get(), info.st_size));
+    if (::fsync(out.get()) != 0)
+        return fail(platform::last_system_error_text());
+    return id;
+}
+
+Status validate_metadata(const ColorProfile& profile, std::string_view id) {
+    bool valid =
+        profile.id == id && is_managed_profile_id(id) && valid_text(profile.color_space, 32) &&
+        valid_text(profile.device_class, 32) &&
+        (profile.usable_for_printing
+             ? profile.color_space == "RGB" && valid_reason(profile.incompatibility_reason)
+             : profile.incompatibility_reason && valid_reason(profile.incompatibility_reason)) &&
+        valid_text(profile.name, 512) && valid_file_name(profile.file_name);
+    if (!valid)
+        return fail(kMetadataDamaged);
+    return {};
+}
+
+Result<VerifiedProfile> verified_profile(const std::filesystem::path& data_dir,
+                                         std::string_view id) {
+    std::filesystem::path icc = TRY(profile_path(data_dir, id));
+    std::string actual = TRY(hash_and_copy_profile(icc));
+    if (actual != id) {
+        return fail(
+            "The managed ICC profile has changed or is damaged. Import the original profile again "
+            "before printing.");
+    }
+    std::filesystem::path metadata = TRY(metadata_path(data_dir, id));
+    std::string bytes = TRY(read_metadata(metadata));
+    auto profile = json::from_text<ColorProfile>(bytes);
+    if (!profile)
+        return fail(kMetadataDamaged);
+    TRY(validate_metadata(*profile, id));
+    return VerifiedProfile{std::move(profile).take(), std::move(icc)};
+}
+
+}  // namespace color
