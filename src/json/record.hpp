@@ -360,7 +360,9 @@ struct Codec<T> {
         T out{};
         std::array<bool, field_count> seen{};
         std::unordered_set<std::string_view> unknown;
-        for (const auto& [key, member] : v.members) {
+        for (const auto& entry : v.members) {
+            const std::string& key = entry.first;
+            const Value& member = entry.second;
             Status status;
             bool known = false;
             for_each_field(fields(), [&](const auto& field, size_t index) {

@@ -29,6 +29,14 @@ struct Value {
     std::vector<std::pair<std::string, Value>> members;  // Kind::Object, in source order
     size_t end = kNoOffset;
 
+    // Out of line: the members hold Value itself, which is incomplete here for some compilers.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     bool is_number() const {
         return kind == Kind::Unsigned || kind == Kind::Negative || kind == Kind::Float;
     }

@@ -151,6 +151,22 @@ TEST(Record, TreesSortKeysAndReadWithoutPositions) {
     EXPECT_EQ(refused.error(), "invalid type: floating point `1.0`, expected u32");
 }
 
+TEST(Record, StrayBytesAreWrittenAsReplacementCharacters) {
+    Outer outer{"a\xff\xc3\xa9\xed\xa0\x80z\xc3",
+                1,
+                false,
+                std::nullopt,
+                {1, std::nullopt},
+                {},
+                Shade::Light};
+    std::string text = json::to_compact(outer);
+    EXPECT_TRUE(text.starts_with(
+        "{\"name\":\"a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\xef\xbf\xbd\","));
+    EXPECT_TRUE(json::parse(text).ok());
+    EXPECT_EQ(json::to_tree(outer)["name"],
+              "a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\xef\xbf\xbd");
+}
+
 TEST(Record, DynamicTreesRefuseRepeatedKeys) {
     auto tree = json::parse_tree(R"({"a":{"b":1,"b":2}})");
     ASSERT_FALSE(tree.ok());

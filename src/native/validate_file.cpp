@@ -1,0 +1,158 @@
+#include "native/validate_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/system_error.hpp"
+
+namespace native {
+namespace {
+
+constexpr std::size_t content_test_bytes = 1024;
+
+constexpr std::string_view not_a_file = "Choose a file, not a folder.";
+
+struct ArtworkKind {
+    std::string_view extension;
+    std::string_view magic;
+    bool magic_anywhere;
+};
+
+constexpr std::array<ArtworkKind, 4> accepted_kinds{{
+    {"pdf", "%PDF-", true},
+    {"png", "\x89PNG\r\n\x1a\n", false},
+    {"jpg", "\xFF\xD8\xFF", false},
+    {"jpeg", "\xFF\xD8\xFF", false},
+}};
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+Result<std::string> canonical_path(const std::string& path) {
+    // realpath would silently stop at an embedded NUL and judge another path.
+    if (path.find('\0') != std::string::npos) {
+        return fail("The artwork file is unavailable: " + platform::system_error_text(EINVAL));
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        return fail("The artwork file is unavailable: " + platform::last_system_error_text());
+    }
+    return std::string(resolved);
+}
+
+// Anything but a regular file is refused before it is opened: opening a FIFO or a device can block
+// or have side effects.
+Status require_regular_file(const std::string& canonical) {
+    struct stat info {};
+    if (::lstat(canonical.c_str(), &info) != 0) {
+        return fail("Could not read the artwork file: " + platform::last_system_error_text());
+    }
+    if (!S_ISREG(info.st_mode))
+        return fail(std::string(not_a_file));
+    return {};
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    });
+    return lower;
+}
+
+std::string ascii_upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    });
+    return upper;
+}
+
+// The text after the last dot of the last component; a name whose only dot leads it has none.
+std::optional<std::string_view> extension_of(std::string_view canonical) {
+    const std::string_view name = canonical.substr(canonical.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+Result<const ArtworkKind*> accepted_kind(std::string_view canonical) {
+    const auto extension = extension_of(canonical);
+    if (extension) {
+        const std::string lower = ascii_lower(*extension);
+        for (const ArtworkKind& kind : accepted_kinds) {
+            if (kind.extension == lower)
+                return &kind;
+        }
+    }
+    return fail("Only PDF, PNG and JPEG artwork is supported.");
+}
+
+Result<std::string> read_leading_bytes(const std::string& canonical) {
+    Descriptor file(
+        ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0)
+        return fail("Could not open artwork: " + platform::last_system_error_text());
+    // The path may have been swapped since it was checked; judge what was opened.
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return fail("Could not read artwork: " + platform::last_system_error_text());
+    }
+    if (!S_ISREG(info.st_mode))
+        return fail(std::string(not_a_file));
+    std::string bytes(content_test_bytes, '\0');
+    ssize_t count;
+    do {
+        count = ::read(file.get(), bytes.data(), bytes.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return fail("Could not read artwork: " + platform::last_system_error_text());
+    bytes.resize(static_cast<std::size_t>(count));
+    return bytes;
+}
+
+bool content_matches(const ArtworkKind& kind, std::string_view bytes) {
+    if (kind.magic_anywhere)
+        return bytes.find(kind.magic) != std::string_view::npos;
+    return bytes.starts_with(kind.magic);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> validate_file(std::string_view path) {
+    if (!path.starts_with('/'))
+        return fail("Choose a local PDF, PNG or JPEG file using Browse.");
+    const std::string canonical = TRY(canonical_path(std::string(path)));
+    TRY(require_regular_file(canonical));
+    const ArtworkKind* kind = TRY(accepted_kind(canonical));
+    const std::string bytes = TRY(read_leading_bytes(canonical));
+    if (!content_matches(*kind, bytes)) {
+        return fail("This file is not a valid " + ascii_upper(*extension_of(canonical)) +
+                    " document.");
+    }
+    return std::filesystem::path(canonical);
+}
+
+}  // namespace native

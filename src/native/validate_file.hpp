@@ -1,0 +1,14 @@
+#pragma once
+// The one check of an artwork path before anything reads the file.
+#include <filesystem>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace native {
+
+// A local PDF, PNG or JPEG file whose first bytes match its extension. Returns the file's canonical
+// path (every link resolved), which the caller uses from then on.
+Result<std::filesystem::path> validate_file(std::string_view path);
+
+}  // namespace native
