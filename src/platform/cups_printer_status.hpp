@@ -1,0 +1,22 @@
+#pragma once
+// The spooler's status bits of a queue, from its IPP printer-state and printer-state-reasons.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+namespace printer_status {
+inline constexpr std::uint32_t paused = 0x1;
+inline constexpr std::uint32_t error = 0x2;
+inline constexpr std::uint32_t paper_jam = 0x8;
+inline constexpr std::uint32_t paper_out = 0x10;
+inline constexpr std::uint32_t offline = 0x80;
+}  // namespace printer_status
+
+// IPP printer-state 5 (stopped) or the reason "paused" pause the queue; "offline" (any severity)
+// takes it offline; "media-jam" and "media-empty"/"media-needed" map to their bits; any other
+// reason of severity "-error" is a printer error. Warnings and reports add nothing.
+std::uint32_t status_bits(int printer_state, std::span<const std::string> reasons);
+
+}  // namespace platform
