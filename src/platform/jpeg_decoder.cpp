@@ -1,0 +1,210 @@
+#include "platform/jpeg_decoder.hpp"
+
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/lcms_color.hpp"
+
+namespace platform {
+namespace {
+
+// Codes of the platform's imaging component for the same faults.
+constexpr std::uint32_t bad_image_code = 0x88982F60;
+constexpr std::uint32_t file_error_code = 0x80070002;
+
+std::string coded(std::string message, std::uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return message + " (" + text + ")";
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+Result<File> open_for_reading(const std::filesystem::path& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return fail(coded(std::strerror(errno), file_error_code));
+    return file;
+}
+
+// libjpeg leaves through longjmp on errors; nothing with a destructor lives between a setjmp and
+// the libjpeg calls it guards.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = "";
+};
+
+void on_error(j_common_ptr info) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void on_message(j_common_ptr, int) {}
+
+class Decompressor {
+  public:
+    Decompressor() {
+        info_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = on_error;
+        errors_.base.emit_message = on_message;
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor() {
+        if (created_)
+            jpeg_destroy_decompress(&info_);
+    }
+
+    jpeg_decompress_struct& info() { return info_; }
+    ErrorManager& errors() { return errors_; }
+    void mark_created() { created_ = true; }
+    std::string failure() const { return coded(errors_.message, bad_image_code); }
+
+  private:
+    ErrorManager errors_;
+    jpeg_decompress_struct info_{};
+    bool created_ = false;
+};
+
+bool read_header(Decompressor& jpeg, std::FILE* file) {
+    jpeg_decompress_struct& info = jpeg.info();
+    if (setjmp(jpeg.errors().jump))
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg.mark_created();
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    return true;
+}
+
+// The embedded profile, reassembled from its APP2 chunks; empty when there is none.
+bool read_profile(Decompressor& jpeg, std::vector<std::uint8_t>& profile) {
+    if (setjmp(jpeg.errors().jump))
+        return false;
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&jpeg.info(), &data, &length) && data != nullptr) {
+        profile.assign(data, data + length);
+    }
+    std::free(data);
+    return true;
+}
+
+SampleLayout choose_output(jpeg_decompress_struct& info) {
+    switch (info.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            info.out_color_space = JCS_GRAYSCALE;
+            return SampleLayout::gray;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            info.out_color_space = JCS_CMYK;
+            // Adobe applications write CMYK with every sample inverted and mark it so.
+            return info.saw_Adobe_marker ? SampleLayout::cmyk_inverted : SampleLayout::cmyk;
+        default:
+            info.out_color_space = JCS_RGB;
+            return SampleLayout::rgb;
+    }
+}
+
+// The smallest DCT reduction that keeps at least the wanted size.
+unsigned reduction_for(const jpeg_decompress_struct& info, std::uint32_t min_width,
+                       std::uint32_t min_height) {
+    for (unsigned denominator : {8u, 4u, 2u}) {
+        const std::uint64_t width =
+            (std::uint64_t{info.image_width} + denominator - 1) / denominator;
+        const std::uint64_t height =
+            (std::uint64_t{info.image_height} + denominator - 1) / denominator;
+        if (width >= min_width && height >= min_height)
+            return denominator;
+    }
+    return 1;
+}
+
+bool start(Decompressor& jpeg, unsigned denominator) {
+    jpeg_decompress_struct& info = jpeg.info();
+    if (setjmp(jpeg.errors().jump))
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = denominator;
+    jpeg_start_decompress(&info);
+    return true;
+}
+
+bool read_row(Decompressor& jpeg, std::uint8_t* samples) {
+    if (setjmp(jpeg.errors().jump))
+        return false;
+    JSAMPROW rows[1] = {samples};
+    if (jpeg_read_scanlines(&jpeg.info(), rows, 1) == 1)
+        return true;
+    // Only a suspending data source returns no row; a file source never suspends.
+    std::snprintf(jpeg.errors().message, sizeof jpeg.errors().message, "JPEG data ended early");
+    return false;
+}
+
+bool finish(Decompressor& jpeg) {
+    if (setjmp(jpeg.errors().jump))
+        return false;
+    jpeg_finish_decompress(&jpeg.info());
+    return true;
+}
+
+}  // namespace
+
+Result<JpegHeader> jpeg_header(const std::filesystem::path& path) {
+    File file = TRY(open_for_reading(path));
+    Decompressor jpeg;
+    if (!read_header(jpeg, file.get()))
+        return fail(jpeg.failure());
+    return JpegHeader{jpeg.info().image_width, jpeg.info().image_height};
+}
+
+Status jpeg_decode(const std::filesystem::path& path, std::uint32_t min_width,
+                   std::uint32_t min_height,
+                   const std::function<Status(std::uint32_t width, std::uint32_t height)>& begin,
+                   const std::function<void(const std::uint8_t* bgra)>& row) {
+    File file = TRY(open_for_reading(path));
+    Decompressor jpeg;
+    if (!read_header(jpeg, file.get()))
+        return fail(jpeg.failure());
+    std::vector<std::uint8_t> profile;
+    if (!read_profile(jpeg, profile))
+        return fail(jpeg.failure());
+    jpeg_decompress_struct& info = jpeg.info();
+    const SampleLayout layout = choose_output(info);
+    if (!start(jpeg, reduction_for(info, min_width, min_height)))
+        return fail(jpeg.failure());
+
+    const std::uint32_t width = info.output_width;
+    const std::uint32_t height = info.output_height;
+    TRY(begin(width, height));
+    const ImageColorConverter converter = TRY(ImageColorConverter::create(layout, profile));
+    std::vector<std::uint8_t> samples(std::size_t{width} *
+                                      static_cast<unsigned>(info.output_components));
+    std::vector<std::uint8_t> bgra(std::size_t{width} * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!read_row(jpeg, samples.data()))
+            return fail(jpeg.failure());
+        converter.convert_row(samples.data(), bgra.data(), width);
+        row(bgra.data());
+    }
+    if (!finish(jpeg))
+        return fail(jpeg.failure());
+    return {};
+}
+
+}  // namespace platform

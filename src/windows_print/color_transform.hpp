@@ -1,0 +1,39 @@
+#pragma once
+// The application's ICC conversion of rasters: sRGB to the chosen output profile.
+#include <filesystem>
+
+#include "native/helper_request.hpp"
+#include "platform/lcms_color.hpp"
+#include "platform/result.hpp"
+#include "windows_print/raster.hpp"
+
+namespace windows_print {
+
+// An open sRGB → output transform with both its profiles. Released in this order: the transform,
+// the source profile, the destination profile.
+class Transform {
+  public:
+    Transform(platform::ColorProfile source, platform::ColorProfile destination,
+              platform::ColorTransform transform);
+
+    // Converts in place, in bands of rows over the machine's cores; alpha is unchanged.
+    void translate(Raster& raster) const;
+
+  private:
+    platform::ColorProfile destination_;
+    platform::ColorProfile source_;
+    platform::ColorTransform transform_;
+};
+
+// `intent` is the position of the rendering intent: 0 perceptual, 1 relative colorimetric,
+// 2 saturation, 3 absolute colorimetric.
+Result<Transform> transform(const std::filesystem::path& output_profile, int intent);
+
+Result<platform::ColorProfile> open_profile(const std::filesystem::path& path);
+
+Result<std::filesystem::path> srgb_profile();
+
+// Applies the conversion the request asks for; nothing in printer mode.
+Status convert(Raster& raster, const native::HelperRequest& request);
+
+}  // namespace windows_print

@@ -1,0 +1,135 @@
+#include "windows_print/preview_pdf.hpp"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace windows_print {
+namespace {
+
+constexpr std::string_view header = "%PDF-1.7\n%CORVANTA Windows preview\n";
+
+std::string points(double mm) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", mm * 72 / 25.4);
+    return text;
+}
+
+std::string reference(std::size_t object) {
+    return std::to_string(object) + " 0 R";
+}
+
+// The picture as R, G, B triplets in one zlib stream at level 6.
+Result<std::string> compressed_rgb(const Raster& picture) {
+    const std::size_t pixels = std::size_t{picture.width} * picture.height;
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        rgb[3 * i] = picture.pixels[4 * i + 2];
+        rgb[3 * i + 1] = picture.pixels[4 * i + 1];
+        rgb[3 * i + 2] = picture.pixels[4 * i];
+    }
+    uLongf length = compressBound(static_cast<uLong>(rgb.size()));
+    std::string out(length, '\0');
+    const int status = compress2(reinterpret_cast<Bytef*>(out.data()), &length, rgb.data(),
+                                 static_cast<uLong>(rgb.size()), 6);
+    if (status != Z_OK)
+        return fail(zError(status));
+    out.resize(length);
+    return out;
+}
+
+std::string stream_object(std::string dictionary_start, const std::string& data) {
+    return dictionary_start + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+}  // namespace
+
+PreviewPdfWriter::PreviewPdfWriter(const Paper& paper)
+    : sheet_width_(points(paper.width_mm)), sheet_height_(points(paper.height_mm)) {
+    objects_.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects_.emplace_back();  // the page tree, once every page is known
+    body_bytes_ = objects_.front().size();
+}
+
+Status PreviewPdfWriter::add_page(const Raster& picture) {
+    const std::string data = TRY(compressed_rgb(picture));
+    const std::size_t page = objects_.size() + 1;
+    objects_.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + sheet_width_ + " " +
+                       sheet_height_ + "] /Resources << /XObject << /Im0 " +
+                       std::to_string(page + 1) + " 0 R >> >> /Contents " +
+                       std::to_string(page + 2) + " 0 R >>");
+    objects_.push_back(stream_object("<< /Type /XObject /Subtype /Image /Width " +
+                                         std::to_string(picture.width) + " /Height " +
+                                         std::to_string(picture.height) +
+                                         " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter "
+                                         "/FlateDecode /Length ",
+                                     data));
+    objects_.push_back(stream_object(
+        "<< /Length ", "q " + sheet_width_ + " 0 0 " + sheet_height_ + " 0 0 cm /Im0 Do Q"));
+    page_objects_.push_back(page);
+    for (std::size_t i = objects_.size() - 3; i < objects_.size(); ++i)
+        body_bytes_ += objects_[i].size();
+    if (body_bytes_ > max_preview_pdf_bytes)
+        return fail("The preview PDF exceeded its size limit.");
+    return {};
+}
+
+std::vector<std::uint8_t> PreviewPdfWriter::finish() && {
+    std::string kids;
+    for (std::size_t page : page_objects_) {
+        if (!kids.empty())
+            kids += ' ';
+        kids += reference(page);
+    }
+    objects_[1] = "<< /Type /Pages /Count " + std::to_string(page_objects_.size()) + " /Kids [" +
+                  kids + "] >>";
+
+    std::vector<std::uint8_t> file;
+    auto write = [&file](std::string_view text) {
+        const std::size_t at = file.size();
+        file.resize(at + text.size());
+        std::memcpy(file.data() + at, text.data(), text.size());
+    };
+    write(header);
+    std::vector<std::size_t> offsets;
+    offsets.reserve(objects_.size());
+    for (std::size_t n = 1; n <= objects_.size(); ++n) {
+        offsets.push_back(file.size());
+        write(std::to_string(n));
+        write(" 0 obj\n");
+        write(objects_[n - 1]);
+        write("\nendobj\n");
+        std::string().swap(objects_[n - 1]);  // each body is dropped once it is in the file
+    }
+    const std::size_t xref = file.size();
+    const std::string size = std::to_string(objects_.size() + 1);
+    write("xref\n0 ");
+    write(size);
+    write("\n0000000000 65535 f \n");
+    for (std::size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        write(entry);
+    }
+    write("trailer << /Size ");
+    write(size);
+    write(" /Root 1 0 R >>\nstartxref\n");
+    write(std::to_string(xref));
+    write("\n%%EOF\n");
+    return file;
+}
+
+Result<std::vector<std::uint8_t>> pdf_preview(const Artwork& artwork,
+                                              const native::DocumentInfo& document,
+                                              const Paper& paper,
+                                              const native::HelperRequest& request) {
+    PreviewPdfWriter writer(paper);
+    for (std::size_t i = 0; i < document.page_count; ++i) {
+        const Raster picture = TRY(paper_raster(artwork, i, document, paper, request));
+        TRY(writer.add_page(picture));
+    }
+    return std::move(writer).finish();
+}
+
+}  // namespace windows_print
