@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "color/color_management.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
+#include "state/atomic_write.hpp"
 
 namespace color {
 namespace {
@@ -240,6 +243,97 @@ Result<VerifiedProfile> verified_profile(const std::filesystem::path& data_dir,
         return fail(kMetadataDamaged);
     TRY(validate_metadata(*profile, id));
     return VerifiedProfile{std::move(profile).take(), std::move(icc)};
+}
+
+}  // namespace color
+
+namespace color {
+namespace {
+
+ColorProfile record_of(std::string_view id, const native::NativeProfile& inspection,
+                       std::string_view file_name) {
+    std::string_view trimmed = platform::trim_white_space(inspection.name);
+    return {std::string(id),
+            std::string(trimmed.empty() ? file_name : trimmed),
+            inspection.color_space,
+            inspection.device_class,
+            std::string(file_name),
+            inspection.usable_for_printing,
+            inspection.incompatibility_reason};
+}
+
+bool listed_metadata_name(const std::filesystem::path& entry) {
+    return entry.extension() == ".json" && is_managed_profile_id(entry.stem().string());
+}
+
+}  // namespace
+
+Result<ColorProfile> publish_staged_profile(const std::filesystem::path& data_dir,
+                                            const std::filesystem::path& staged,
+                                            std::string_view id,
+                                            const native::NativeProfile& inspection,
+                                            std::string_view file_name) {
+    ColorProfile profile = record_of(id, inspection, file_name);
+    TRY(validate_metadata(profile, id));
+    std::error_code error;
+    std::filesystem::create_directories(data_dir / kProfileFolder, error);
+    if (error)
+        return fail(platform::system_error_text(error.value()));
+    std::filesystem::path icc = TRY(profile_path(data_dir, id));
+    if (::rename(staged.c_str(), icc.c_str()) != 0) {
+        return fail("Could not save the managed ICC profile: " +
+                    platform::last_system_error_text());
+    }
+    std::filesystem::path metadata = TRY(metadata_path(data_dir, id));
+    TRY(state::atomic_write(metadata, json::to_pretty(profile)));
+    VerifiedProfile verified = TRY(verified_profile(data_dir, id));
+    return std::move(verified.profile);
+}
+
+Result<std::vector<ColorProfile>> list_profiles(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(data_dir / kProfileFolder, error);
+    if (error == std::errc::no_such_file_or_directory)
+        return std::vector<ColorProfile>{};
+    if (error)
+        return fail("Could not read imported ICC profiles: " +
+                    platform::system_error_text(error.value()));
+    std::vector<ColorProfile> profiles;
+    for (auto entry = std::filesystem::begin(entries); entry != std::filesystem::end(entries);
+         entry.increment(error)) {
+        if (error)
+            return fail(platform::system_error_text(error.value()));
+        const std::filesystem::path& path = entry->path();
+        if (!listed_metadata_name(path))
+            continue;
+        auto verified = verified_profile(data_dir, path.stem().string());
+        if (verified)
+            profiles.push_back(std::move(verified->profile));
+    }
+    if (error)
+        return fail(platform::system_error_text(error.value()));
+    sort_profiles(profiles);
+    return profiles;
+}
+
+void sort_profiles(std::vector<ColorProfile>& profiles) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(profiles.size());
+    for (size_t i = 0; i < profiles.size(); ++i)
+        keys.emplace_back(platform::to_lower(profiles[i].name), i);
+    std::vector<size_t> order(profiles.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keys[a].first != keys[b].first)
+            return keys[a].first < keys[b].first;
+        return profiles[a].id < profiles[b].id;
+    });
+    std::vector<ColorProfile> sorted;
+    sorted.reserve(profiles.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(profiles[i]));
+    profiles = std::move(sorted);
 }
 
 }  // namespace color

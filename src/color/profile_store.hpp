@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/record.hpp"
+#include "native/helper_response.hpp"
 #include "platform/result.hpp"
 
 namespace color {
@@ -43,6 +45,20 @@ Status validate_metadata(const ColorProfile& profile, std::string_view id);
 
 Result<VerifiedProfile> verified_profile(const std::filesystem::path& data_dir,
                                          std::string_view id);
+
+// Moves a staged copy (on the store's volume) into the store, writes its metadata and answers the
+// record as read back from disk.
+Result<ColorProfile> publish_staged_profile(const std::filesystem::path& data_dir,
+                                            const std::filesystem::path& staged,
+                                            std::string_view id,
+                                            const native::NativeProfile& inspection,
+                                            std::string_view file_name);
+
+// Every verified profile of the store, in display order; damaged entries are left out silently.
+Result<std::vector<ColorProfile>> list_profiles(const std::filesystem::path& data_dir);
+
+// By lower-cased name (full Unicode mapping, compared as UTF-8 bytes), then by id; stable.
+void sort_profiles(std::vector<ColorProfile>& profiles);
 
 }  // namespace color
 

@@ -1,5 +1,7 @@
 #include "json/escape.hpp"
 
+#include "platform/utf8.hpp"
+
 namespace json {
 namespace {
 
@@ -38,28 +40,6 @@ void append_escape(std::string& out, unsigned char c) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence at text[at], or 0.
-size_t utf8_length(std::string_view text, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    unsigned char lead = byte(0);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || at + length > text.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    }
-    if (lead == 0xE0 && byte(1) < 0xA0)
-        return 0;  // overlong
-    if (lead == 0xED && byte(1) > 0x9F)
-        return 0;  // surrogate
-    if (lead == 0xF0 && byte(1) < 0x90)
-        return 0;  // overlong
-    if (lead == 0xF4 && byte(1) > 0x8F)
-        return 0;  // above U+10FFFF
-    return length;
-}
-
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
@@ -73,7 +53,7 @@ void append_string(std::string& out, std::string_view text) {
             continue;
         }
         if (c >= 0x80) {
-            if (size_t length = utf8_length(text, i)) {
+            if (size_t length = platform::utf8_sequence_length(text, i)) {
                 i += length;
                 continue;
             }

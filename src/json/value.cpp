@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/utf8.hpp"
+
 namespace json {
 
 Value::Value() = default;
@@ -314,28 +316,6 @@ class Parser {
         }
     }
 
-    // Length of the valid UTF-8 sequence at the cursor, or 0.
-    size_t utf8_length() const {
-        auto byte = [&](size_t i) { return static_cast<unsigned char>(text_[at_ + i]); };
-        unsigned char lead = byte(0);
-        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || lead > 0xF4 || lead == 0xC0 || lead == 0xC1)
-            return 0;
-        if (at_ + length > text_.size())
-            return 0;
-        for (size_t i = 1; i < length; ++i) {
-            if ((byte(i) & 0xC0) != 0x80)
-                return 0;
-        }
-        uint32_t cp = lead & (0x7F >> length);
-        for (size_t i = 1; i < length; ++i)
-            cp = (cp << 6) | (byte(i) & 0x3F);
-        static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return 0;
-        return length;
-    }
-
     bool parse_string(std::string& out) {
         ++at_;  // opening quote
         while (true) {
@@ -362,7 +342,7 @@ class Parser {
                 return fail_here(
                     "control character (\\u0000-\\u001F) found while parsing a string");
             } else {
-                size_t length = utf8_length();
+                size_t length = platform::utf8_sequence_length(text_, at_);
                 if (length == 0)
                     return fail_here("invalid unicode code point");
                 out.append(text_.data() + at_, length);

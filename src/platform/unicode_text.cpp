@@ -1,6 +1,8 @@
 #include "platform/unicode_text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -108,6 +110,15 @@ bool contains_white_space(std::string_view text) {
 
 bool contains_nul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
+}
+
+std::string to_lower(std::string_view text) {
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
+    return lowered;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // sequence counts as one character, as its replacement character would, and is neither white space
 // nor a control character.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -17,5 +18,7 @@ std::size_t count_characters(std::string_view text);
 bool contains_control(std::string_view text);
 bool contains_white_space(std::string_view text);
 bool contains_nul(std::string_view text);
+// Lower-cased by the full Unicode mapping (language-neutral).
+std::string to_lower(std::string_view text);
 
 }  // namespace platform

@@ -1,8 +1,5 @@
 #include "windows_print/printers.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -55,12 +52,7 @@ native::Printer printer_of(const platform::PrinterInfo& info) {
 std::string device_part(const std::optional<std::string>& text) {
     const auto whole = string(text);
     const auto trimmed = platform::trim_white_space(whole);
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(
-        icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lowered);
-    return lowered;
+    return platform::to_lower(trimmed);
 }
 
 }  // namespace
