@@ -1,0 +1,330 @@
+#include "main/command_table.hpp"
+
+#include <array>
+#include <utility>
+
+#include "json/record.hpp"
+#include "state/preset.hpp"
+
+namespace app {
+
+namespace {
+
+// Until a record's own reader is in this build, its argument is checked for the shape every record
+// reader takes: an object, or an array of its fields by position.
+Status record_shape(const json::Value& value, std::string_view name) {
+    if (value.kind == json::Kind::Object || value.kind == json::Kind::Array)
+        return {};
+    return json::invalid_type({}, value, "struct " + std::string(name));
+}
+
+Status check_preset_input(const json::Value& value) {
+    auto read = json::from_value<state::PresetInput>(value);
+    if (!read)
+        return fail(std::move(read).error());
+    return {};
+}
+Status check_trial(const json::Value& value) {
+    return record_shape(value, "Trial");
+}
+Status check_adjustment(const json::Value& value) {
+    return record_shape(value, "Adjustment");
+}
+Status check_automation_config(const json::Value& value) {
+    return record_shape(value, "AutomationConfig");
+}
+
+// Where live-event data comes from.
+enum class EventSource { Corvanta, Emulator };
+
+}  // namespace
+
+}  // namespace app
+
+template <>
+struct json::Enum<app::EventSource> {
+    static constexpr std::string_view name = "Source";
+    static constexpr std::array<std::pair<app::EventSource, std::string_view>, 2> variants{{
+        {app::EventSource::Corvanta, "corvanta"},
+        {app::EventSource::Emulator, "emulator"},
+    }};
+};
+
+namespace app {
+
+namespace {
+
+Status check_event_source(const json::Value& value) {
+    auto read = json::Codec<EventSource>::read(value, json::ReadContext{});
+    if (!read)
+        return fail(std::move(read).error());
+    return {};
+}
+
+using K = ArgumentKind;
+constexpr Presence optional = Presence::Optional;
+
+constexpr Parameter string(std::string_view key) {
+    return {key, K::String};
+}
+constexpr Parameter optional_string(std::string_view key) {
+    return {key, K::String, optional};
+}
+constexpr Parameter boolean(std::string_view key) {
+    return {key, K::Boolean};
+}
+constexpr Parameter optional_boolean(std::string_view key) {
+    return {key, K::Boolean, optional};
+}
+constexpr Parameter u16(std::string_view key) {
+    return {key, K::UnsignedInteger16};
+}
+constexpr Parameter u32(std::string_view key) {
+    return {key, K::UnsignedInteger32};
+}
+constexpr Parameter optional_u32(std::string_view key) {
+    return {key, K::UnsignedInteger32, optional};
+}
+constexpr Parameter unsigned_integer(std::string_view key) {
+    return {key, K::UnsignedInteger};
+}
+constexpr Parameter optional_number(std::string_view key) {
+    return {key, K::Number, optional};
+}
+constexpr Parameter strings(std::string_view key) {
+    return {key, K::StringList};
+}
+constexpr Parameter optional_strings(std::string_view key) {
+    return {key, K::StringList, optional};
+}
+constexpr Parameter unsigned_integers(std::string_view key) {
+    return {key, K::UnsignedIntegerList};
+}
+constexpr Parameter values(std::string_view key) {
+    return {key, K::ValueList};
+}
+constexpr Parameter value(std::string_view key) {
+    return {key, K::Value};
+}
+constexpr Parameter optional_value(std::string_view key) {
+    return {key, K::Value, optional};
+}
+constexpr Parameter record(std::string_view key, RecordCheck check) {
+    return {key, K::Record, Presence::Required, check};
+}
+constexpr Parameter optional_record(std::string_view key, RecordCheck check) {
+    return {key, K::Record, optional, check};
+}
+constexpr Parameter optional_source() {
+    return {"source", K::Record, optional, check_event_source};
+}
+
+constexpr std::array<Parameter, 1> preset_id{string("presetId")};
+constexpr std::array<Parameter, 2> file_and_preset{string("filePath"), string("presetId")};
+constexpr std::array<Parameter, 1> session_id{string("sessionId")};
+constexpr std::array<Parameter, 1> event_id{string("eventId")};
+constexpr std::array<Parameter, 1> config{record("config", check_automation_config)};
+constexpr std::array<Parameter, 1> source_only{optional_source()};
+
+constexpr std::array<Parameter, 1> save_preset{record("preset", check_preset_input)};
+constexpr std::array<Parameter, 6> print_file{string("filePath"),
+                                              string("presetId"),
+                                              optional_boolean("acceptMarginClipping"),
+                                              optional_u32("copies"),
+                                              optional_string("expectedPreset"),
+                                              optional_record("calibration", check_trial)};
+constexpr std::array<Parameter, 4> artwork_source_prepare{
+    string("filePath"), optional_string("presetId"), string("mode"), optional_number("widthMm")};
+constexpr std::array<Parameter, 1> artwork_source_info{string("filePath")};
+constexpr std::array<Parameter, 2> get_test_artwork{string("kind"), optional_string("unit")};
+constexpr std::array<Parameter, 2> calibration_confirm_driver_color{string("presetId"),
+                                                                    boolean("disabled")};
+constexpr std::array<Parameter, 2> calibration_begin{optional_string("presetId"),
+                                                     optional_string("printerId")};
+constexpr std::array<Parameter, 4> calibration_save{string("jobId"), string("name"),
+                                                    optional_boolean("acceptFutureClipping"),
+                                                    optional_string("updatePresetId")};
+constexpr std::array<Parameter, 2> calibration_ruler{string("presetId"), string("unit")};
+constexpr std::array<Parameter, 4> calibration_prepare{string("presetId"), string("filePath"),
+                                                       record("adjustment", check_adjustment),
+                                                       optional_string("expectedPreset")};
+
+constexpr std::array<Parameter, 3> booth_check_print_budget{
+    string("sessionId"), unsigned_integers("indices"), unsigned_integers("copies")};
+constexpr std::array<Parameter, 5> booth_print{string("sessionId"), unsigned_integer("index"),
+                                               string("presetId"), optional_u32("copies"),
+                                               optional_boolean("acceptMarginClipping")};
+constexpr std::array<Parameter, 2> booth_magnet_queue{string("eventId"), optional_boolean("flush")};
+constexpr std::array<Parameter, 1> booth_render{value("settings")};
+constexpr std::array<Parameter, 1> save_booth_library{value("library")};
+constexpr std::array<Parameter, 2> booth_template_exchange{string("action"),
+                                                           optional_value("template")};
+constexpr std::array<Parameter, 2> booth_clear_responses{string("eventId"), boolean("confirmed")};
+constexpr std::array<Parameter, 2> booth_ack_share{string("sessionId"), string("shareId")};
+constexpr std::array<Parameter, 5> booth_share_artwork{
+    string("sessionId"), unsigned_integer("index"), string("kind"), string("service"),
+    optional_string("recipient")};
+constexpr std::array<Parameter, 3> booth_export_artwork{string("sessionId"),
+                                                        unsigned_integer("index"), string("kind")};
+constexpr std::array<Parameter, 1> booth_import_media{string("kind")};
+constexpr std::array<Parameter, 2> booth_composite{strings("photos"), values("stickers")};
+constexpr std::array<Parameter, 2> booth_video{value("settings"), optional_value("guestData")};
+constexpr std::array<Parameter, 4> booth_photos{
+    string("action"), u32("count"), optional_u32("countdown"), optional_value("captureSettings")};
+constexpr std::array<Parameter, 3> booth_save_capture{string("eventId"), strings("frames"),
+                                                      optional_value("guestData")};
+constexpr std::array<Parameter, 1> booth_read_cube{string("path")};
+
+constexpr std::array<Parameter, 1> update_preferences{boolean("automatic")};
+
+constexpr std::array<Parameter, 10> live_events_start{string("eventId"),
+                                                      string("presetId"),
+                                                      boolean("simulate"),
+                                                      boolean("includeExisting"),
+                                                      optional_source(),
+                                                      optional_boolean("allowMarginClipping"),
+                                                      optional_string("previewId"),
+                                                      optional_strings("presetIds"),
+                                                      optional_strings("previewIds"),
+                                                      optional_strings("eventIds")};
+constexpr std::array<Parameter, 2> live_events_state{optional_source(),
+                                                     optional_boolean("simulate")};
+constexpr std::array<Parameter, 2> live_events_print_sheet{string("preparationId"),
+                                                           boolean("allowMarginClipping")};
+constexpr std::array<Parameter, 5> live_events_prepare_sheet{
+    string("eventId"), string("sheetId"), string("presetId"), u32("copies"), optional_source()};
+constexpr std::array<Parameter, 3> live_events_catalog_thumbnail{
+    string("eventId"), string("sheetId"), optional_source()};
+constexpr std::array<Parameter, 2> live_events_catalog{string("eventId"), optional_source()};
+constexpr std::array<Parameter, 3> live_events_thumbnail{string("itemKey"), optional_source(),
+                                                         boolean("simulate")};
+constexpr std::array<Parameter, 3> live_events_preview{string("eventId"), string("presetId"),
+                                                       optional_source()};
+
+constexpr std::array<Parameter, 4> assistant_start{u16("port"), boolean("allowLan"),
+                                                   strings("presetIds"),
+                                                   optional_boolean("acceptMarginClipping")};
+
+constexpr std::array<Parameter, 1> auth_sign_in{optional_boolean("manualBrowser")};
+constexpr std::array<Parameter, 1> auth_session{optional_boolean("recheck")};
+
+// Makes a pending sign-in stale.
+CommandReply auth_cancel(const CommandContext& context, const Arguments&) {
+    context.backend->auth_state->sign_in_generation.fetch_add(1);
+    return nlohmann::json(nullptr);
+}
+
+constexpr RunsOn task = RunsOn::Task;
+constexpr RunsOn here = RunsOn::InvokingThread;
+
+const std::array<Command, 76> commands{{
+    // Application shell, colour profiles, calibration.
+    {"get_printers", task, {}},
+    {"get_app_state", task, {}},
+    {"save_preset", task, save_preset},
+    {"select_preset", task, preset_id},
+    {"delete_preset", task, preset_id},
+    {"open_print_settings", task, preset_id},
+    {"pick_file", task, {}},
+    {"inspect_document", task, file_and_preset},
+    {"preview_file", task, file_and_preset},
+    {"print_file", task, print_file},
+    {"pick_folder", task, {}},
+    {"import_color_profile", task, {}},
+    {"get_color_profiles", task, {}},
+    {"artwork_source_prepare", task, artwork_source_prepare},
+    {"artwork_source_info", task, artwork_source_info},
+    {"render_artwork_preview", task, file_and_preset},
+    {"get_test_artwork", task, get_test_artwork},
+    {"calibration_confirm_driver_color", task, calibration_confirm_driver_color},
+    {"calibration_discard", task, preset_id},
+    {"calibration_settings", task, preset_id},
+    {"calibration_begin", task, calibration_begin},
+    {"calibration_save", task, calibration_save},
+    {"calibration_ruler", task, calibration_ruler},
+    {"calibration_prepare", task, calibration_prepare},
+    // Hot-folder automation.
+    {"start_automation", task, config},
+    {"save_automation_config", task, config},
+    {"stop_automation", here, {}},
+    {"get_automation_state", here, {}},
+    // Photo booth.
+    {"booth_check_print_budget", task, booth_check_print_budget},
+    {"booth_reprint", task, session_id},
+    {"booth_print", task, booth_print},
+    {"booth_sessions", task, {}},
+    {"booth_magnet_queue", task, booth_magnet_queue},
+    {"booth_accept_session", task, session_id},
+    {"booth_render", task, booth_render},
+    {"save_booth_library", task, save_booth_library},
+    {"booth_library", task, {}},
+    {"booth_template_exchange", task, booth_template_exchange},
+    {"booth_export_responses", task, event_id},
+    {"booth_clear_responses", task, booth_clear_responses},
+    {"booth_ack_share", task, booth_ack_share},
+    {"booth_share_artwork", task, booth_share_artwork},
+    {"booth_export_artwork", task, booth_export_artwork},
+    {"booth_import_media", task, booth_import_media},
+    {"booth_composite", task, booth_composite},
+    {"booth_video", task, booth_video},
+    {"booth_cameras", task, {}},
+    {"booth_photos", task, booth_photos},
+    {"booth_save_capture", task, booth_save_capture},
+    {"booth_read_cube", here, booth_read_cube},
+    {"booth_capture_capabilities", here, {}},
+    // Updates.
+    {"update_install", task, {}},
+    {"update_preferences", here, update_preferences},
+    {"update_check", task, {}},
+    {"update_status", here, {}},
+    // Live events.
+    {"live_events_stop", here, {}},
+    {"live_events_start", task, live_events_start},
+    {"live_events_state", task, live_events_state},
+    {"live_events_print_sheet", task, live_events_print_sheet},
+    {"live_events_prepare_sheet", task, live_events_prepare_sheet},
+    {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail},
+    {"live_events_history", task, source_only},
+    {"live_events_catalog", task, live_events_catalog},
+    {"live_events_thumbnail", task, live_events_thumbnail},
+    {"live_events_preview", task, live_events_preview},
+    {"live_events_list", task, source_only},
+    // Assistant.
+    {"assistant_jobs", task, {}},
+    {"assistant_status", here, {}},
+    {"assistant_start", here, assistant_start},
+    {"assistant_stop", here, {}},
+    // Account.
+    {"auth_sign_out", task, {}},
+    {"auth_cancel", here, {}, auth_cancel},
+    {"auth_sign_in", task, auth_sign_in},
+    {"auth_session", task, auth_session},
+    {"auth_reopen_browser", here, {}},
+    {"auth_pending_url", here, {}},
+}};
+
+// Every command name is this long; any other length is unknown without comparing.
+constexpr std::size_t kShortestName = 9;
+constexpr std::size_t kLongestName = 32;
+
+}  // namespace
+
+std::span<const Command> command_table() {
+    return commands;
+}
+
+const Command* find_command(std::span<const Command> table, std::string_view name) {
+    if (name.size() < kShortestName || name.size() > kLongestName)
+        return nullptr;
+    for (const Command& command : table) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+std::string not_available_text(std::string_view name) {
+    return std::string(name) + " is not available in this build yet.";
+}
+
+}  // namespace app

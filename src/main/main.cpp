@@ -1,0 +1,128 @@
+// corvanta-print: the application with its window. Creates the application context on a thread of
+// its own, starts the back end, shows the main window on this thread and stops the job sources when
+// the window closes.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/tree.hpp"
+#include "main/app_config.hpp"
+#include "main/command_handler.hpp"
+#include "main/startup.hpp"
+#include "main/window_app.hpp"
+#include "platform/async_runtime.hpp"
+#include "platform/gtk_display.hpp"
+#include "platform/gtk_file_dialogs.hpp"
+
+namespace {
+
+constexpr int context_failed_exit = 101;
+constexpr int usage_exit = 2;
+constexpr int startup_failed_exit = 1;
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+void print_error(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+struct ContextThread {
+    std::optional<Result<app::AppContext>> context;
+};
+
+void* create_context(void* data) {
+    pthread_setname_np(pthread_self(), "app-context");
+    static_cast<ContextThread*>(data)->context =
+        app::create_context(app::build_config(), app::embedded_asset_table());
+    return nullptr;
+}
+
+// The context is made on a thread with an 8 MiB stack, and this thread waits for it.
+std::optional<Result<app::AppContext>> context_on_large_stack() {
+    ContextThread thread_data;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_stack_size);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, create_context, &thread_data);
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
+        return std::nullopt;
+    pthread_join(thread, nullptr);
+    return std::move(thread_data.context);
+}
+
+// The page's invocation, with its arguments as JSON text, handed to the command handler.
+platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> handler) {
+    return [handler](std::string name, std::string args_json, platform::InvokeReply reply) {
+        auto arguments = json::parse_tree(args_json);
+        if (!arguments) {
+            reply(false, "The arguments of " + name + " are not JSON: " + arguments.error());
+            return;
+        }
+        handler->invoke(std::move(name), std::move(*arguments),
+                        [reply = std::move(reply)](app::CommandReply answer) {
+                            if (answer) {
+                                reply(true, json::dump_compact(*answer));
+                            } else {
+                                reply(false, std::move(answer).error());
+                            }
+                        });
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool test_control = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--test-control") == 0) {
+            test_control = true;
+        } else {
+            print_error(std::string("Unknown option ") + argv[i] + ".");
+            return usage_exit;
+        }
+    }
+
+    auto context = context_on_large_stack();
+    if (!context) {
+        print_error("unable to create thread with 8MiB stack");
+        return context_failed_exit;
+    }
+    if (!*context) {
+        print_error("Could not create the application context: " + context->error());
+        return context_failed_exit;
+    }
+    const app::AppContext& app_context = context->value();
+
+    if (auto display = platform::open_display(); !display) {
+        print_error("error while building Assist: " + display.error());
+        return startup_failed_exit;
+    }
+    auto backend = app::start_backend({app_context.config.identifier, std::nullopt});
+    if (!backend) {
+        print_error(backend.error());
+        return startup_failed_exit;
+    }
+
+    auto runtime = std::make_shared<platform::AsyncRuntime>();
+    auto handler = std::make_shared<app::CommandHandler>(
+        app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>()});
+    const auto shown = app::run_main_window(
+        {.context = app_context,
+         .data_folder = (*backend)->data_dir,
+         .invoke = invoke_through(handler),
+         .on_close_requested = [&backend] { app::on_exit_requested(**backend); },
+         .test_control = test_control});
+    app::on_exit(**backend);
+    runtime->stop();
+    if (!shown) {
+        print_error(shown.error());
+        return startup_failed_exit;
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "main/startup.hpp"
+
+#include <system_error>
+
+#include "main/app_config.hpp"
+#include "platform/system_error.hpp"
+#include "state/saved_state.hpp"
+
+namespace app {
+
+namespace {
+
+Result<std::filesystem::path> chosen_data_dir(const StartupOptions& options) {
+    if (!options.data_dir)
+        return resolve_data_folder(options.app_identifier);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(*options.data_dir, error);
+    if (error)
+        return fail(platform::system_error_text(error.value()));
+    return absolute;
+}
+
+Status create_data_dir(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    std::filesystem::create_directories(data_dir, error);
+    if (error)
+        return fail(platform::system_error_text(error.value()));
+    return {};
+}
+
+// Only a lock held by another open file means another instance; any other failure is reported as
+// itself, so that the user is not told something false.
+Result<platform::FileInstanceLock> take_instance_lock(const std::filesystem::path& data_dir) {
+    auto lock = TRY(platform::FileInstanceLock::try_acquire(data_dir / lock_file_name));
+    if (!lock)
+        return fail(std::string(already_running_text));
+    return std::move(*lock);
+}
+
+void tell_job_sources_to_stop(Backend& backend) {
+    backend.automation_controller->stop();
+    backend.live_events_runtime->request_stop();
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
+    const std::filesystem::path data_dir = TRY(chosen_data_dir(options));
+    TRY(create_data_dir(data_dir));
+    platform::FileInstanceLock lock_file = TRY(take_instance_lock(data_dir));
+    TRY(state::recover_pending_manual(data_dir));
+
+    auto assistant_runtime = std::make_shared<assistant::AssistantRuntime>();
+    auto automation_controller = std::make_shared<automation::Controller>(data_dir);
+    auto auth_state = std::make_shared<auth::AuthState>(options.app_identifier, data_dir);
+    auto live_events_runtime = std::make_shared<live_events::Runtime>();
+    auto backend_lock = std::make_shared<platform::AsyncLock>();
+    auto backend = std::make_shared<Backend>(Backend{
+        .data_dir = data_dir,
+        .backend_lock = std::move(backend_lock),
+        .automation_controller = std::move(automation_controller),
+        .live_events_runtime = std::move(live_events_runtime),
+        .assistant_runtime = std::move(assistant_runtime),
+        .auth_state = std::move(auth_state),
+        .update_runtime = nullptr,  // made last, after the record
+        .lock_file = std::move(lock_file),
+    });
+    backend->update_runtime = TRY(updates::initialize(options.app_identifier));
+    return backend;
+}
+
+void on_exit_requested(Backend& backend) {
+    updates::on_exit(*backend.update_runtime);
+    tell_job_sources_to_stop(backend);
+}
+
+void on_exit(Backend& backend) {
+    tell_job_sources_to_stop(backend);
+}
+
+}  // namespace app

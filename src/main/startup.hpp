@@ -1,0 +1,36 @@
+#pragma once
+// Start-up and shutdown of the back end, shared by the windowed application and the test host.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/backend.hpp"
+#include "platform/result.hpp"
+
+namespace app {
+
+inline constexpr std::string_view already_running_text =
+    "This CORVANTA application is already running. Use its existing window.";
+inline constexpr std::string_view lock_file_name = "print-app.lock";
+
+struct StartupOptions {
+    std::string app_identifier;
+    // The data folder to use; without one, the per-user data folder of the identifier.
+    std::optional<std::filesystem::path> data_dir;
+};
+
+// Creates the data folder, takes the single-instance lock, recovers the jobs an earlier run left
+// unfinished and builds the back-end record with runtimes that are not started. The first failing
+// step answers its text, and the lock is given up again.
+Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options);
+
+// When the user asked to exit (the last window closed): the exit-time update step first, then the
+// job sources are told to stop. Nothing here waits for them.
+void on_exit_requested(Backend& backend);
+
+// When the event loop ends: the job sources are told to stop (again, which changes nothing).
+void on_exit(Backend& backend);
+
+}  // namespace app

@@ -1,0 +1,107 @@
+// corvanta-test-host: the real back end and command handler without a window, for tests. Reads
+// one request a line from standard input and answers each, in order, before reading the next; at
+// the end of input it exits as the application does when its window closes.
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/app_config.hpp"
+#include "main/command_handler.hpp"
+#include "main/frontend_server.hpp"
+#include "main/startup.hpp"
+#include "main/test_host_options.hpp"
+#include "main/test_host_protocol.hpp"
+#include "main/test_host_scripted_dialogs.hpp"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kStartupFailed = 1;
+
+void print_error(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+Result<std::shared_ptr<app::ScriptedDialogs>> dialogs_for(const app::TestHostOptions& options) {
+    if (options.dialogs)
+        return app::ScriptedDialogs::from_file(*options.dialogs);
+    return app::ScriptedDialogs::from_text("");
+}
+
+app::CommandReply invoke_and_wait(app::CommandHandler& handler, app::HostRequest request) {
+    std::promise<app::CommandReply> answered;
+    auto answer = answered.get_future();
+    handler.invoke(std::move(request.command), std::move(request.arguments),
+                   [&answered](app::CommandReply reply) { answered.set_value(std::move(reply)); });
+    return answer.get();
+}
+
+// POST /ipc of --serve: the same request and answer lines as standard input.
+app::RequestAnswerer answer_over_http(app::CommandHandler& handler) {
+    return [&handler](std::string line, std::function<void(std::string)> done) {
+        auto request = app::parse_request_line(line);
+        if (!request) {
+            done(app::answer_line(fail(request.error())));
+            return;
+        }
+        handler.invoke(
+            std::move(request->command), std::move(request->arguments),
+            [done = std::move(done)](app::CommandReply reply) { done(app::answer_line(reply)); });
+    };
+}
+
+void serve_lines(app::CommandHandler& handler) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        auto request = app::parse_request_line(line);
+        const app::CommandReply reply =
+            request ? invoke_and_wait(handler, std::move(*request)) : fail(request.error());
+        std::cout << app::answer_line(reply) << '\n' << std::flush;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    auto options = app::parse_test_host_options(arguments);
+    if (!options) {
+        print_error(options.error());
+        return kUsageError;
+    }
+    auto dialogs = dialogs_for(*options);
+    if (!dialogs) {
+        print_error(dialogs.error());
+        return kUsageError;
+    }
+    auto backend = app::start_backend({app::build_config().identifier, options->data_dir});
+    if (!backend) {
+        print_error(backend.error());
+        return kStartupFailed;
+    }
+
+    auto runtime = std::make_shared<platform::AsyncRuntime>();
+    app::CommandHandler handler({runtime, *backend, *dialogs});
+    std::unique_ptr<app::FrontendServer> server;
+    if (options->serve_port) {
+        auto served = app::serve_frontend(*options->serve_port, app::embedded_asset_table(),
+                                          answer_over_http(handler));
+        if (!served) {
+            print_error(served.error());
+            return kStartupFailed;
+        }
+        server = std::move(served).take();
+    }
+    serve_lines(handler);
+    server.reset();
+
+    app::on_exit_requested(**backend);
+    app::on_exit(**backend);
+    runtime->stop();
+    return 0;
+}

@@ -1,0 +1,199 @@
+#include "main/support_test_host.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace test_support {
+
+namespace {
+
+constexpr int kAnswerTimeoutMs = 20000;
+
+void make_pipe(int ends[2]) {
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+}
+
+std::vector<std::string> child_environment(const std::filesystem::path& home,
+                                           const std::map<std::string, std::string>& given) {
+    std::map<std::string, std::string> values;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string_view::npos)
+            values[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+    }
+    values["HOME"] = home.string();
+    values["XDG_DATA_HOME"] = (home / ".local" / "share").string();
+    for (const auto& [name, value] : given)
+        values[name] = value;
+    std::vector<std::string> out;
+    for (const auto& [name, value] : values)
+        out.push_back(name + "=" + value);
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& text : texts)
+        out.push_back(text.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "corvanta-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TestHost::TestHost(const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                   const std::map<std::string, std::string>& environment) {
+    // A host that has ended must not end the test too when it is sent a line.
+    ::signal(SIGPIPE, SIG_IGN);
+    int input[2], output[2], errors[2];
+    make_pipe(input);
+    make_pipe(output);
+    make_pipe(errors);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+
+    std::vector<std::string> argv_texts{CORVANTA_TEST_HOST};
+    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env_texts = child_environment(home, environment);
+    auto argv = pointers(argv_texts);
+    auto envp = pointers(env_texts);
+    const int spawned =
+        ::posix_spawn(&pid_, argv.front(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(errors[1]);
+    input_ = input[1];
+    output_ = output[0];
+    errors_ = errors[0];
+    if (spawned != 0)
+        throw std::runtime_error("could not start the test host");
+}
+
+TestHost::~TestHost() {
+    if (status_ < 0 && pid_ > 0)
+        kill_hard();
+    close_fd(input_);
+    close_fd(output_);
+    close_fd(errors_);
+}
+
+std::string TestHost::request(std::string_view line) {
+    std::string sent(line);
+    sent += '\n';
+    if (::write(input_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()))
+        return "";
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    while (pending_.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{output_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return "";
+        char buffer[4096];
+        const ssize_t got = ::read(output_, buffer, sizeof buffer);
+        if (got <= 0)
+            return "";
+        pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    const auto end = pending_.find('\n');
+    std::string answer = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return answer;
+}
+
+void TestHost::close_input() {
+    close_fd(input_);
+}
+
+int TestHost::wait() {
+    if (status_ >= 0)
+        return status_;
+    close_input();
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    }
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return status_;
+}
+
+void TestHost::kill_hard() {
+    ::kill(pid_, SIGKILL);
+    wait();
+}
+
+std::string TestHost::error_output() {
+    wait();
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(errors_, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+HostRun run_host(const std::vector<std::string>& arguments, const std::vector<std::string>& lines,
+                 const std::filesystem::path& home) {
+    TestHost host(arguments, home);
+    HostRun run;
+    for (const std::string& line : lines)
+        run.answers.push_back(host.request(line));
+    run.exit_code = host.wait();
+    run.error_output = host.error_output();
+    return run;
+}
+
+}  // namespace test_support

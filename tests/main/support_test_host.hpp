@@ -1,0 +1,68 @@
+#pragma once
+// Runs corvanta-test-host as a child process for the tests: requests go in on its standard input
+// one line each, answers come back one line each.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+class TestHost {
+  public:
+    // HOME and XDG_DATA_HOME are always given (by `environment` or pointed at `home`), so that the
+    // host never touches the real user's folders.
+    TestHost(const std::vector<std::string>& arguments, const std::filesystem::path& home,
+             const std::map<std::string, std::string>& environment = {});
+    ~TestHost();  // kills the host when it still runs
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Sends one line and waits for the answer line; "" when the host answered nothing in time.
+    std::string request(std::string_view line);
+    void close_input();
+    // Waits for the host to end: its exit code, or 128 + the signal that ended it.
+    int wait();
+    void kill_hard();
+    // What the host wrote on standard error, once it has ended.
+    std::string error_output();
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    std::string pending_;  // output read past the last answer line
+    int status_ = -1;
+};
+
+struct HostRun {
+    std::vector<std::string> answers;
+    std::string error_output;
+    int exit_code;
+};
+
+// Runs the host over `lines` to the end of its input.
+HostRun run_host(const std::vector<std::string>& arguments, const std::vector<std::string>& lines,
+                 const std::filesystem::path& home);
+
+}  // namespace test_support

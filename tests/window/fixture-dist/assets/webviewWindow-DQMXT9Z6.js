@@ -1,0 +1,1 @@
+export const window = "fixture window module";

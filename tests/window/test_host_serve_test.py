@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The test host's --serve PORT through the real test host: the built front end over HTTP and
+POST /ipc answering exactly as a line on standard input does.
+
+usage: test_host_serve_test.py <corvanta-test-host>
+"""
+import http.client
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+REQUESTS = [
+    {"cmd": "select_preset", "args": {}},
+    {"cmd": "no_such_command", "args": {}},
+    {"cmd": "update_status"},
+]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def request(port, method, path, body=None, headers=None):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    connection.request(method, path, body=body, headers=headers or {})
+    response = connection.getresponse()
+    answer = (response.status, response.getheader("Content-Type"), response.read())
+    connection.close()
+    return answer
+
+
+def main():
+    test_host = sys.argv[1]
+    temp = tempfile.mkdtemp(prefix="test-host-serve-")
+    env = dict(os.environ, HOME=temp, XDG_DATA_HOME=os.path.join(temp, "data"))
+    try:
+        lines = "".join(json.dumps(r) + "\n" for r in REQUESTS)
+        expected = subprocess.run([test_host, "--data-dir", os.path.join(temp, "lines")],
+                                  input=lines, capture_output=True, text=True, env=env,
+                                  timeout=60).stdout.splitlines()
+
+        port = free_port()
+        host = subprocess.Popen([test_host, "--data-dir", os.path.join(temp, "served"), "--serve",
+                                 str(port)], stdin=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, env=env)
+        try:
+            announced = host.stderr.readline().decode()
+            check(announced.strip() == f"serving http://127.0.0.1:{port}/",
+                  "the test host says where it serves")
+            status, media_type, index = request(port, "GET", "/")
+            check(status == 200 and media_type == "text/html" and b"<title>CORVANTA Print</title>" in index,
+                  "GET / answers the embedded index document")
+            script = re.search(rb'src="(/assets/index-[^"]+\.js)"', index)
+            status, media_type, _ = request(port, "GET", script.group(1).decode() if script else "/x.js")
+            check(status == 200 and media_type == "text/javascript",
+                  "the index document's script is served as a script")
+            for line, answer in zip(REQUESTS, expected):
+                status, media_type, body = request(port, "POST", "/ipc", json.dumps(line),
+                                                   {"Content-Type": "application/json"})
+                check(status == 200 and media_type == "application/json" and body.decode() == answer,
+                      f"POST /ipc {json.dumps(line)} answers as standard input does: {answer}")
+            check(len(expected) == len(REQUESTS), "standard input answered every request")
+            host.stdin.close()
+            check(host.wait(timeout=30) == 0, "the test host ends at the end of its input")
+        finally:
+            if host.poll() is None:
+                host.kill()
+                host.wait()
+    finally:
+        shutil.rmtree(temp, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

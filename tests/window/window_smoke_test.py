@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Smoke test of the real application window under a virtual display.
+
+Starts corvanta-print under xvfb-run with its test control on standard input, then checks that the
+window appears with its configured size and title, that the page loads from the embedded front end
+at the app's origin, that commands round-trip through the page with the same answers as the test
+host gives, that nothing outside the app's top frame reaches the commands, and saves a screenshot.
+
+usage: window_smoke_test.py <corvanta-print> <corvanta-test-host> <screenshot.png>
+"""
+import json
+import os
+import random
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+TITLE = "CORVANTA Print"
+ORIGIN = "corvanta://localhost"
+WIDTH, HEIGHT = 1100, 790
+ALREADY_RUNNING = "This CORVANTA application is already running. Use its existing window."
+# The same requests go through the page and through the test host.
+ROUND_TRIPS = [
+    ("update_status", {}),
+    ("select_preset", {}),
+    ("select_preset", {"presetId": 5}),
+    ("no_such_command", {}),
+]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+class Window:
+    def __init__(self, app, env):
+        self.process = subprocess.Popen([app, "--test-control"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, env=env)
+        self.pending = b""
+
+    def line(self, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                raise TimeoutError("the window did not answer")
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                raise EOFError("the window ended")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
+
+    def send(self, command):
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+
+    def eval(self, body):
+        """Runs the body of an async function in the page; answers its JSON result."""
+        self.send("eval " + " ".join(body.split("\n")))
+        answer = self.line()
+        if answer.startswith("EVAL "):
+            return json.loads(answer[5:])
+        raise RuntimeError(answer)
+
+    def wait_for(self, body, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.eval(body)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise TimeoutError("waited in vain for: " + body)
+
+
+def minimum_size():
+    """The minimum size the window asks of the window manager."""
+    hints = subprocess.run(["xprop", "-name", TITLE, "WM_NORMAL_HINTS"], capture_output=True,
+                           text=True).stdout
+    found = re.search(r"program specified minimum size: (\d+) by (\d+)", hints)
+    return (int(found.group(1)), int(found.group(2))) if found else None
+
+
+def window_geometry(timeout=20.0):
+    """Width and height of the top-level X window named TITLE, once it is mapped."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        info = subprocess.run(["xwininfo", "-name", TITLE], capture_output=True, text=True)
+        if info.returncode == 0 and "IsViewable" in info.stdout:
+            width = int(re.search(r"Width: (\d+)", info.stdout).group(1))
+            height = int(re.search(r"Height: (\d+)", info.stdout).group(1))
+            return width, height
+        time.sleep(0.1)
+    return None
+
+
+def test_host_answers(test_host, data_dir, env):
+    lines = "".join(json.dumps({"cmd": name, "args": args}) + "\n" for name, args in ROUND_TRIPS)
+    done = subprocess.run([test_host, "--data-dir", data_dir], input=lines, capture_output=True,
+                          text=True, env=env, timeout=60)
+    return [json.loads(line) for line in done.stdout.splitlines()]
+
+
+def page_answer(window, name, args):
+    """The page's invoke, as the test host would write its answer."""
+    return window.eval(f"""
+        try {{ return {{ ok: await window.__corvanta.invoke({json.dumps(name)}, {json.dumps(args)}) }}; }}
+        catch (error) {{ return {{ error }}; }}""")
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        header = png.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", header[16:24])
+
+
+def shows_something(path):
+    """Whether the picture holds more than one flat colour (a page not yet drawn is blank)."""
+    with open(path, "rb") as png:
+        data = png.read()
+    pixels, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            pixels += data[at + 8:at + 8 + length]
+        at += 12 + length
+    return len(set(zlib.decompress(pixels))) > 16
+
+
+def run_checks(app, test_host, screenshot, temp):
+    env = dict(os.environ)
+    for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
+        env[name] = os.path.join(temp, name.lower())
+        os.makedirs(env[name], mode=0o700)
+    env["GSETTINGS_BACKEND"] = "memory"
+    env["NO_AT_BRIDGE"] = "1"
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
+    # GTK and WebKit keep caches for the life of the process, which LeakSanitizer would report.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+
+    window = Window(app, env)
+    try:
+        check(window_geometry() == (WIDTH, HEIGHT),
+              f"the window titled {TITLE!r} appears at {WIDTH}x{HEIGHT}")
+        check(minimum_size() == (920, 680), "the window cannot be made smaller than 920x680")
+
+        window.wait_for("return ['ok', 'error'].includes(document.querySelector('.backend-answer')"
+                        "?.dataset.state) && document.readyState === 'complete'")
+        page = window.eval("""return { href: location.href, title: document.title,
+            heading: document.querySelector('h1')?.textContent, secure: isSecureContext,
+            scripts: [...document.scripts].map((s) => s.src),
+            styles: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.href) }""")
+        check(page["href"] == ORIGIN + "/index.html", "the page is the app's own index document")
+        check(page["title"] == TITLE and page["heading"] == TITLE, "the page names the product")
+        check(bool(page["scripts"]) and all(s.startswith(ORIGIN + "/assets/index-")
+                                            for s in page["scripts"] + page["styles"]),
+              "script and stylesheet come from the app's origin")
+        loaded = window.eval("""const answers = await Promise.all([...document.scripts]
+            .map((s) => fetch(s.src).then((r) => r.status)));
+            return answers.every((status) => status === 200)""")
+        check(loaded, "the embedded script answers from the asset table")
+        headers = window.eval("return [...(await fetch('/')).headers.keys()]")
+        check("content-security-policy" not in headers,
+              "the index document is served without a content-security policy")
+
+        shown = window.eval("return document.querySelector('.backend-answer').textContent")
+        expected = test_host_answers(test_host, os.path.join(temp, "test-host-data"), env)
+        first = expected[0] if expected else {}
+        shown_as_answer = ({"error": shown} if "error" in first
+                           else {"ok": json.loads(shown)} if shown.startswith(("{", "[")) else None)
+        check(shown_as_answer == first,
+              f"the page shows the back end's answer to update_status: {shown}")
+        for (name, args), answer in zip(ROUND_TRIPS, expected):
+            check(page_answer(window, name, args) == answer,
+                  f"invoke {name} {json.dumps(args)} answers as the test host: {answer}")
+        check(len(expected) == len(ROUND_TRIPS), "the test host answered every request")
+
+        if os.path.exists(screenshot):
+            os.remove(screenshot)
+        # The web process presents its frames on its own time: let a few reach the window.
+        window.eval("for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));"
+                    " await new Promise((later) => setTimeout(later, 500)); return true")
+        window.send("snapshot " + screenshot)
+        check(window.line() == f"SNAPSHOT {WIDTH}x{HEIGHT}" and png_size(screenshot) == (WIDTH, HEIGHT)
+              and shows_something(screenshot), f"a screenshot of the window is saved in {screenshot}")
+
+        check(window.eval("return typeof window.webkit?.messageHandlers?.corvanta") == "undefined",
+              "the page's own scripts cannot post to the command handler directly")
+        frame = window.eval("""
+            const frame = document.createElement('iframe');
+            frame.src = 'corvanta://localhost/frame';
+            await new Promise((loaded) => { frame.onload = loaded; document.body.append(frame); });
+            const inner = frame.contentWindow;
+            const answered = [];
+            addEventListener('message', (e) => { if (e.data?.kind === 'answer') answered.push(e.data.id); });
+            const request = (id) => ({ channel: 'corvanta-ipc', kind: 'request', id, cmd: 'no_such_command', args: '{}' });
+            inner.eval(`parent.postMessage(${JSON.stringify(request(7001))}, '*')`);
+            window.postMessage(request(7002), '*');
+            await new Promise((later) => setTimeout(later, 1000));
+            return { bridge: typeof inner.__corvanta, handler: typeof inner.webkit?.messageHandlers?.corvanta, answered }""")
+        check(frame["bridge"] == "undefined" and frame["handler"] == "undefined",
+              "a sub-frame gets no bridge and no command handler")
+        check(frame["answered"] == [7002],
+              "a request posted from a sub-frame is refused; the same from the top frame is answered")
+        elsewhere = window.eval("""
+            const blocked = await fetch('corvanta://elsewhere/index.html').then(() => false, () => true);
+            location.href = 'corvanta://elsewhere/index.html';
+            await new Promise((later) => setTimeout(later, 500));
+            location.href = 'https://example.invalid/';
+            await new Promise((later) => setTimeout(later, 500));
+            return { blocked, href: location.href }""")
+        check(elsewhere["blocked"], "another origin of the app's scheme is not served")
+        check(elsewhere["href"] == ORIGIN + "/index.html",
+              "the window does not navigate to another origin")
+        check(page_answer(window, *ROUND_TRIPS[-1]) == expected[-1],
+              "commands still answer after the refused navigations")
+
+        second = subprocess.run([app], capture_output=True, text=True, env=env, timeout=60)
+        check(second.returncode != 0 and ALREADY_RUNNING in second.stderr,
+              "a second start ends with the already-running text while the window is open")
+
+        window.send("close")
+        check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
+        data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
+        check(os.path.exists(os.path.join(data_dir, "print-app.lock")),
+              "the application kept its data in $XDG_DATA_HOME/com.corvanta.assist")
+    finally:
+        if window.process.poll() is None:
+            window.process.kill()
+            window.process.wait()
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
+        app, test_host, screenshot = sys.argv[2:5]
+        temp = tempfile.mkdtemp(prefix="window-smoke-")
+        try:
+            run_checks(app, test_host, screenshot, temp)
+        except Exception as error:  # a hung or vanished window is one more failure
+            check(False, f"the smoke test ran to its end ({type(error).__name__}: {error})")
+        finally:
+            shutil.rmtree(temp, ignore_errors=True)
+        return 1 if failures else 0
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    # Parallel xvfb-run -a calls can race for one display number; start the search at a random one.
+    server = str(random.randint(100, 999))
+    return subprocess.run(["xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x1024x24",
+                           sys.executable, os.path.abspath(__file__), "--inside", *sys.argv[1:]]
+                          ).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
