@@ -1,0 +1,111 @@
+#include "windows_source_sizing/image_pdf.hpp"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/file_read.hpp"
+#include "platform/system_error.hpp"
+#include "windows_print/color_transform.hpp"
+#include "windows_source_sizing/pdf_numbers.hpp"
+
+namespace windows_print::source_sizing {
+namespace {
+
+constexpr std::size_t largest_output_bytes = std::size_t{512} << 20;
+
+// B, G, R, A pixels to R, G, B; bytes that do not fill a whole pixel are left out.
+std::string rgb_of(const Raster& raster) {
+    const std::size_t pixels = raster.pixels.size() / 4;
+    std::string rgb(pixels * 3, '\0');
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+        rgb[3 * pixel] = static_cast<char>(raster.pixels[4 * pixel + 2]);
+        rgb[3 * pixel + 1] = static_cast<char>(raster.pixels[4 * pixel + 1]);
+        rgb[3 * pixel + 2] = static_cast<char>(raster.pixels[4 * pixel]);
+    }
+    return rgb;
+}
+
+Result<std::string> deflated(const std::string& data) {
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    const int status =
+        compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 6);
+    if (status != Z_OK)
+        return fail(zError(status));
+    out.resize(length);
+    return out;
+}
+
+Result<std::string> srgb_profile_bytes() {
+    const std::filesystem::path path = TRY(srgb_profile());
+    platform::FileContent profile = platform::read_whole_file(path);
+    if (profile.error_number != 0)
+        return fail(platform::system_error_text(profile.error_number));
+    return std::move(profile.bytes);
+}
+
+std::string stream(std::string_view entries, const std::string& data) {
+    std::string text = "<< ";
+    text += entries;
+    text += "/Length " + std::to_string(data.size()) + " >>\nstream\n";
+    text += data;
+    text += "\nendstream";
+    return text;
+}
+
+// Objects 1 to 6 in order, the cross-reference table and the trailer.
+std::string document_of(const std::array<std::string, 6>& objects) {
+    std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::array<std::size_t, 6> offsets{};
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        offsets[index] = file.size();
+        file += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const std::size_t table = file.size();
+    file += "xref\n0 7\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        file += entry;
+    }
+    file += "trailer\n<< /Size 7 /Root 6 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return file;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> image_pdf(const Raster& raster, double width_mm,
+                                            double height_mm) {
+    const std::string pixels = rgb_of(raster);
+    const std::string profile = TRY(srgb_profile_bytes());
+    const std::string image = TRY(deflated(pixels));
+    const double width_pt = points(width_mm);
+    const double height_pt = points(height_mm);
+    const std::string drawing =
+        "q " + fixed_10(width_pt) + " 0 0 " + fixed_10(height_pt) + " 0 0 cm /OriginalPixels Do Q";
+    const std::string media_box = "[0 0 " + shortest_float(static_cast<float>(width_pt)) + " " +
+                                  shortest_float(static_cast<float>(height_pt)) + "]";
+    const std::array<std::string, 6> objects{
+        "<< /Type /Pages /Kids [5 0 R] /Count 1 >>",
+        stream("/N 3 /Alternate /DeviceRGB ", profile),
+        stream("/Type /XObject /Subtype /Image /Width " + std::to_string(raster.width) +
+                   " /Height " + std::to_string(raster.height) +
+                   " /ColorSpace [/ICCBased 2 0 R] /BitsPerComponent 8 /Filter /FlateDecode ",
+               image),
+        stream("", drawing),
+        "<< /Type /Page /Parent 1 0 R /MediaBox " + media_box +
+            " /Resources << /XObject << /OriginalPixels 3 0 R >> >> /Contents 4 0 R >>",
+        "<< /Type /Catalog /Pages 1 0 R >>",
+    };
+    const std::string file = document_of(objects);
+    if (file.size() > largest_output_bytes)
+        return fail("The sized PDF exceeds the safe limit.");
+    return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+}  // namespace windows_print::source_sizing
