@@ -12,6 +12,7 @@
 
 #include "color/color_management.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
 #include "state/atomic_write.hpp"
@@ -27,21 +28,7 @@ constexpr const char* kNotComplete = "This file is not a complete ICC profile.";
 constexpr const char* kMetadataDamaged =
     "The managed ICC profile metadata is damaged. Import the original profile again.";
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
+using Descriptor = platform::UniqueFd;
 
 // Never follows a symbolic link and never blocks on a FIFO: only regular files are profiles.
 int open_for_reading(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 
 namespace native {
@@ -34,20 +35,7 @@ constexpr std::array<ArtworkKind, 4> accepted_kinds{{
     {"jpeg", "\xFF\xD8\xFF", false},
 }};
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using Descriptor = platform::UniqueFd;
 
 Result<std::string> canonical_path(const std::string& path) {
     // realpath would silently stop at an embedded NUL and judge another path.

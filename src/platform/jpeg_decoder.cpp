@@ -12,32 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging_file.hpp"
 #include "platform/lcms_color.hpp"
 
 namespace platform {
 namespace {
 
-// Codes of the platform's imaging component for the same faults.
-constexpr std::uint32_t bad_image_code = 0x88982F60;
-constexpr std::uint32_t file_error_code = 0x80070002;
-
-std::string coded(std::string message, std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return message + " (" + text + ")";
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-Result<File> open_for_reading(const std::filesystem::path& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return fail(coded(std::strerror(errno), file_error_code));
-    return file;
-}
+using imaging::bad_image_code;
+using imaging::coded;
+using imaging::File;
+using imaging::open_for_reading;
 
 // libjpeg leaves through longjmp on errors; nothing with a destructor lives between a setjmp and
 // the libjpeg calls it guards.
