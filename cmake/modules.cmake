@@ -1,3 +1,9 @@
+# Modules call each other both ways (the engine and its bridge, the shell and its commands); the linker
+# then needs each cycle of static libraries repeated a few times on its command line.
+function(corvanta_allow_cycles target)
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+endfunction()
+
 # corvanta_module(NAME [DEPS target...] [PKG pkgconfig-target...])
 # One static library per source folder, named corvanta_<NAME>; headers are included as "<folder>/<file>.hpp".
 function(corvanta_module name)
@@ -7,6 +13,7 @@ function(corvanta_module name)
         add_library(corvanta_${name} STATIC ${sources})
         target_include_directories(corvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(corvanta_${name} PUBLIC ${ARG_DEPS})
+        corvanta_allow_cycles(corvanta_${name})
     else()
         add_library(corvanta_${name} INTERFACE)
         target_include_directories(corvanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -45,6 +52,7 @@ function(corvanta_prefixed_module name)
         add_library(corvanta_${name} STATIC ${sources})
         target_include_directories(corvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(corvanta_${name} PUBLIC ${ARG_DEPS})
+        corvanta_allow_cycles(corvanta_${name})
     else()
         add_library(corvanta_${name} INTERFACE)
         target_include_directories(corvanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -3,7 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "artwork/source_sizing_commands.hpp"
+#include "calibration/records.hpp"
 #include "json/record.hpp"
+#include "main/inspect_command.hpp"
+#include "main/preset_commands.hpp"
+#include "main/print_command.hpp"
+#include "main/print_settings_command.hpp"
+#include "main/printer_list_command.hpp"
+#include "main/saved_state_commands.hpp"
 #include "state/preset.hpp"
 
 namespace app {
@@ -18,18 +26,15 @@ Status record_shape(const json::Value& value, std::string_view name) {
     return json::invalid_type({}, value, "struct " + std::string(name));
 }
 
-Status check_preset_input(const json::Value& value) {
-    auto read = json::from_value<state::PresetInput>(value);
+// The argument must read as its record.
+template <class Record>
+Status check_record(const json::Value& value) {
+    auto read = json::from_value<Record>(value);
     if (!read)
         return fail(std::move(read).error());
     return {};
 }
-Status check_trial(const json::Value& value) {
-    return record_shape(value, "Trial");
-}
-Status check_adjustment(const json::Value& value) {
-    return record_shape(value, "Adjustment");
-}
+
 Status check_automation_config(const json::Value& value) {
     return record_shape(value, "AutomationConfig");
 }
@@ -126,13 +131,14 @@ constexpr std::array<Parameter, 1> event_id{string("eventId")};
 constexpr std::array<Parameter, 1> config{record("config", check_automation_config)};
 constexpr std::array<Parameter, 1> source_only{optional_source()};
 
-constexpr std::array<Parameter, 1> save_preset{record("preset", check_preset_input)};
-constexpr std::array<Parameter, 6> print_file{string("filePath"),
-                                              string("presetId"),
-                                              optional_boolean("acceptMarginClipping"),
-                                              optional_u32("copies"),
-                                              optional_string("expectedPreset"),
-                                              optional_record("calibration", check_trial)};
+constexpr std::array<Parameter, 1> preset_form{record("preset", check_record<state::PresetInput>)};
+constexpr std::array<Parameter, 6> print_file{
+    string("filePath"),
+    string("presetId"),
+    optional_boolean("acceptMarginClipping"),
+    optional_u32("copies"),
+    optional_string("expectedPreset"),
+    optional_record("calibration", check_record<calibration::Trial>)};
 constexpr std::array<Parameter, 4> artwork_source_prepare{
     string("filePath"), optional_string("presetId"), string("mode"), optional_number("widthMm")};
 constexpr std::array<Parameter, 1> artwork_source_info{string("filePath")};
@@ -145,9 +151,9 @@ constexpr std::array<Parameter, 4> calibration_save{string("jobId"), string("nam
                                                     optional_boolean("acceptFutureClipping"),
                                                     optional_string("updatePresetId")};
 constexpr std::array<Parameter, 2> calibration_ruler{string("presetId"), string("unit")};
-constexpr std::array<Parameter, 4> calibration_prepare{string("presetId"), string("filePath"),
-                                                       record("adjustment", check_adjustment),
-                                                       optional_string("expectedPreset")};
+constexpr std::array<Parameter, 4> calibration_prepare{
+    string("presetId"), string("filePath"),
+    record("adjustment", check_record<calibration::Adjustment>), optional_string("expectedPreset")};
 
 constexpr std::array<Parameter, 3> booth_check_print_budget{
     string("sessionId"), unsigned_integers("indices"), unsigned_integers("copies")};
@@ -219,21 +225,23 @@ constexpr RunsOn here = RunsOn::InvokingThread;
 
 const std::array<Command, 76> commands{{
     // Application shell, colour profiles, calibration.
-    {"get_printers", task, {}},
-    {"get_app_state", task, {}},
-    {"save_preset", task, save_preset},
-    {"select_preset", task, preset_id},
-    {"delete_preset", task, preset_id},
-    {"open_print_settings", task, preset_id},
+    {"get_printers", task, {}, nullptr, get_printers_command},
+    {"get_app_state", task, {}, nullptr, get_app_state_command},
+    {"save_preset", task, preset_form, nullptr, save_preset_command},
+    {"select_preset", task, preset_id, nullptr, select_preset_command},
+    {"delete_preset", task, preset_id, nullptr, delete_preset_command},
+    {"open_print_settings", task, preset_id, nullptr, open_print_settings_command},
     {"pick_file", task, {}},
-    {"inspect_document", task, file_and_preset},
+    {"inspect_document", task, file_and_preset, nullptr, inspect_document_command},
     {"preview_file", task, file_and_preset},
-    {"print_file", task, print_file},
+    {"print_file", task, print_file, nullptr, print_file_command},
     {"pick_folder", task, {}},
     {"import_color_profile", task, {}},
     {"get_color_profiles", task, {}},
-    {"artwork_source_prepare", task, artwork_source_prepare},
-    {"artwork_source_info", task, artwork_source_info},
+    {"artwork_source_prepare", task, artwork_source_prepare, nullptr,
+     artwork::artwork_source_prepare_command},
+    {"artwork_source_info", task, artwork_source_info, nullptr,
+     artwork::artwork_source_info_command},
     {"render_artwork_preview", task, file_and_preset},
     {"get_test_artwork", task, get_test_artwork},
     {"calibration_confirm_driver_color", task, calibration_confirm_driver_color},

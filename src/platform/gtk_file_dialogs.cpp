@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gtk_handles.hpp"
+#include "platform/gtk_print_dialog.hpp"
 
 namespace platform {
 namespace {
@@ -148,8 +149,12 @@ void GtkSystemDialogs::save_file(SaveFileRequest request,
                                 std::move(request.suggested_name), read_path, std::move(done));
 }
 
-void GtkSystemDialogs::print_settings(PrintSettingsRequest, DialogCallback<PrintOptions> done) {
-    done(fail("The printer's settings dialog is not available in this build yet."));
+// The dialog is modal and answers once it has closed; the asking thread does not wait for it.
+void GtkSystemDialogs::print_settings(PrintSettingsRequest request,
+                                      DialogCallback<PrintOptions> done) {
+    on_gui_thread([request = std::move(request), done = std::move(done)] {
+        done(gtk_print_dialog()->run(request));
+    });
 }
 
 }  // namespace platform

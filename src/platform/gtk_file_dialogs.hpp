@@ -1,6 +1,7 @@
 #pragma once
 // The system dialogs of the desktop: GTK's native file choosers for opening a file, choosing a
-// folder and saving a file. Each dialog runs on the GUI thread, whichever thread asks for it.
+// folder and saving a file, and GTK's print-setup dialog for a printer's settings
+// (gtk_print_dialog.hpp). Each dialog runs on the GUI thread, whichever thread asks for it.
 #include "platform/system_dialogs.hpp"
 
 namespace platform {
@@ -11,7 +12,6 @@ class GtkSystemDialogs final : public SystemDialogs {
                    DialogCallback<std::vector<std::filesystem::path>> done) override;
     void pick_folder(DialogCallback<std::filesystem::path> done) override;
     void save_file(SaveFileRequest request, DialogCallback<std::filesystem::path> done) override;
-    // The printer's settings dialog belongs to the print system's layer, not to these choosers.
     void print_settings(PrintSettingsRequest request, DialogCallback<PrintOptions> done) override;
 };
 

@@ -6,11 +6,11 @@
 // callback uncalled; the caller notices that through the callback's destruction.
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/cups_settings_dialog.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -38,13 +38,11 @@ struct SaveFileRequest {
 };
 
 // The options a print-settings dialog starts from and answers, as CUPS option names and values
-// ("media", "print-color-mode", "orientation-requested", "copies", ...).
-using PrintOptions = std::map<std::string, std::string>;
-
-struct PrintSettingsRequest {
-    std::string printer_name;  // the print queue the settings are for
-    PrintOptions options;
-};
+// ("media", "print-color-mode", "orientation-requested", "copies", ...), and what it is asked: the
+// queue, the options to start from and the media the queue offers, as the print system's settings
+// dialog is asked.
+using PrintOptions = CupsOptions;
+using PrintSettingsRequest = SettingsDialogRequest;
 
 class SystemDialogs {
   public:

@@ -2,6 +2,7 @@
 // argument texts, and what every command answers while its subsystem is not in this build.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,27 @@ using test_support::TestHost;
 
 struct Case {
     std::string request;  // one line of the test host's protocol
-    std::string answer;
+    std::string answer;   // kAnswered: any answer of the command itself
 };
+
+// The command is built: whatever it answers, it is neither an argument error nor "not available".
+const std::string kAnswered = "(answered by the command)";
 
 class CommandTableTest : public ::testing::Test {
   protected:
     void expect_answers(const std::vector<Case>& cases) {
         TestHost host({"--data-dir", (home.path() / "data").string()}, home.path());
-        for (const Case& row : cases)
-            EXPECT_EQ(host.request(row.request), row.answer) << row.request;
+        for (const Case& row : cases) {
+            const std::string answer = host.request(row.request);
+            if (row.answer == kAnswered) {
+                EXPECT_FALSE(answer.empty()) << row.request;
+                EXPECT_EQ(answer.find("not available in this build yet"), std::string::npos)
+                    << answer;
+                EXPECT_EQ(answer.find("invalid args"), std::string::npos) << answer;
+            } else {
+                EXPECT_EQ(answer, row.answer) << row.request;
+            }
+        }
         EXPECT_EQ(host.wait(), 0);
     }
 
@@ -99,6 +112,9 @@ TEST_F(CommandTableTest, WrongKindsAnswerTheReadersDescription) {
                  R"(invalid type: string \"yes\", expected a boolean)")},
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","calibration":5}})",
          invalid("calibration", "print_file", "invalid type: integer `5`, expected struct Trial")},
+        {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","calibration":["x"]}})",
+         invalid("calibration", "print_file",
+                 R"(invalid type: string \"x\", expected struct Adjustment)")},
         {R"({"cmd":"save_preset","args":{"preset":"x"}})",
          invalid("preset", "save_preset",
                  R"(invalid type: string \"x\", expected struct PresetInput)")},
@@ -142,8 +158,8 @@ std::string unavailable(const std::string& name) {
     return R"({"error":")" + name + R"( is not available in this build yet."})";
 }
 
-// Each command with the least arguments it accepts; it then answers that it is not available yet,
-// except auth_cancel, which the handler carries out itself.
+// Each command with the least arguments it accepts; a command of a subsystem not in this build then
+// answers that it is not available yet.
 TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
     const std::vector<std::pair<std::string, std::string>> commands{
         {"get_printers", "{}"},
@@ -170,7 +186,7 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"calibration_begin", "{}"},
         {"calibration_save", R"({"jobId":"j","name":"n"})"},
         {"calibration_ruler", R"({"presetId":"p","unit":"in"})"},
-        {"calibration_prepare", R"({"presetId":"p","filePath":"/a.pdf","adjustment":{}})"},
+        {"calibration_prepare", R"({"presetId":"p","filePath":"/a.pdf","adjustment":{"scalePercent":100,"offsetXmm":0,"offsetYmm":0}})"},
         {"start_automation", R"({"config":{}})"},
         {"save_automation_config", R"({"config":{}})"},
         {"stop_automation", "{}"},
@@ -226,10 +242,16 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"auth_pending_url", "{}"},
     };
     ASSERT_EQ(commands.size(), 76u);
+    const std::set<std::string> built{
+        "get_printers",           "get_app_state",       "save_preset",      "select_preset",
+        "delete_preset",          "open_print_settings", "inspect_document", "print_file",
+        "artwork_source_prepare", "artwork_source_info"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
-        cases.push_back({R"({"cmd":")" + name + R"(","args":)" + arguments + "}",
-                         name == "auth_cancel" ? R"({"ok":null})" : unavailable(name)});
+        std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
+                             : built.contains(name) ? kAnswered
+                                                    : unavailable(name);
+        cases.push_back({R"({"cmd":")" + name + R"(","args":)" + arguments + "}", answer});
     }
     expect_answers(cases);
 }
@@ -237,12 +259,12 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
 TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
     expect_answers({
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","copies":null,"calibration":null,"extra":[1,2]}})",
-         unavailable("print_file")},
-        {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab","calibration":["x"]}})",
-         unavailable("print_file")},
+         kAnswered},
+        {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab"}})",
+         kAnswered},
         {R"({"cmd":"calibration_begin"})", unavailable("calibration_begin")},
         {R"({"cmd":"calibration_begin","args":null})", unavailable("calibration_begin")},
-        {R"({"cmd":"get_printers","args":{"presetId":5}})", unavailable("get_printers")},
+        {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
          unavailable("assistant_start")},
         {R"({"cmd":"booth_template_exchange","args":{"action":"import","template":null}})",

@@ -1,0 +1,137 @@
+// Printing PDFs through the engine onto the test printers' 600 DPI photo queue: pages per second
+// of a 20-page A4 document, and the peak memory of a 50-page one against one page raster.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "json/tree.hpp"
+#include "native/helper_request.hpp"
+#include "platform/cups_document_sink.hpp"
+#include "platform/cups_spooler.hpp"
+#include "rig/test_printers.hpp"
+#include "windows_print/engine.hpp"
+#include "windows_print/printers.hpp"
+#include "windows_print/tickets.hpp"
+
+namespace {
+
+// A4 at 66 % fits the 6 × 8 in sheet inside its margins: 138.6 × 196.02 mm, rendered at 300 DPI
+// into a 1637 × 2315 page raster.
+constexpr double a4_scale_percent = 66;
+constexpr double page_raster_bytes = 1637.0 * 2315.0 * 4.0;
+
+class Fixture {
+  public:
+    Fixture() {
+        test_printers::rig();
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "corvanta-bench-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr)
+            std::abort();
+        folder_ = folder;
+        for (int pages : {1, 20, 50}) {
+            const std::string command = std::string("/usr/bin/python3 '") + CORVANTA_PDF_MAKER +
+                                        "' '" + pdf(pages).string() + "' " + std::to_string(pages) +
+                                        " 595.2756 841.8898";
+            if (std::system(command.c_str()) != 0)
+                std::abort();
+        }
+        save_ticket();
+    }
+    ~Fixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::filesystem::path pdf(int pages) const {
+        return folder_ / ("a4-" + std::to_string(pages) + ".pdf");
+    }
+
+    // Prints and answers whether the print was submitted.
+    bool print(int pages) {
+        native::HelperRequest request;
+        request.file_path = pdf(pages).string();
+        request.printer_name = test_printers::photo;
+        request.printer_id = windows_print::printer_id(test_printers::photo);
+        request.snapshot_path = ticket_path().string();
+        request.scale_percent = a4_scale_percent;
+        request.copies = 1;
+        const auto reply =
+            windows_print::run(services_, "", "print", native::to_json(request).value());
+        if (!reply)
+            std::fprintf(stderr, "print failed: %s\n", reply.error().c_str());
+        return reply.ok();
+    }
+
+  private:
+    std::filesystem::path ticket_path() const { return folder_ / "photo.plist"; }
+
+    void save_ticket() {
+        auto handle = windows_print::open(*spooler_, test_printers::photo);
+        const auto defaults = windows_print::default_mode(handle.value());
+        const auto driver = windows_print::driver(handle.value());
+        std::ofstream(ticket_path()) << json::to_compact(
+            windows_print::make_ticket(test_printers::photo, driver.value(), defaults.value()));
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<platform::Spooler> spooler_ = platform::cups_spooler(nullptr);
+    std::unique_ptr<platform::DocumentSinks> sinks_ = platform::cups_document_sinks();
+    windows_print::EngineServices services_{*spooler_, *sinks_};
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+// Resident set in bytes: "VmRSS" or the peak "VmHWM".
+double resident(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) * 1024;
+    }
+    return 0;
+}
+
+void reset_peak_resident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_Print20PageA4(benchmark::State& state) {
+    fixture().print(1);  // the renderer's one-time set-up stays out of the timing
+    for (auto _ : state) {
+        if (!fixture().print(20))
+            state.SkipWithError("the print was not submitted");
+    }
+    state.counters["pages/s"] = benchmark::Counter(20.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Print20PageA4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PeakMemory50PageA4(benchmark::State& state) {
+    fixture().print(1);
+    double extra = 0;
+    for (auto _ : state) {
+        const double before = resident("VmRSS:");
+        reset_peak_resident();
+        if (!fixture().print(50))
+            state.SkipWithError("the print was not submitted");
+        extra = resident("VmHWM:") - before;
+    }
+    state.counters["peak_extra_MiB"] = extra / (1 << 20);
+    state.counters["page_raster_MiB"] = page_raster_bytes / (1 << 20);
+    state.counters["peak_per_raster"] = extra / page_raster_bytes;
+}
+BENCHMARK(BM_PeakMemory50PageA4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "artwork/source_sizing_commands.hpp"
+
+#include <utility>
+
+#include "artwork/source_sizing.hpp"
+#include "json/tree.hpp"
+
+namespace artwork {
+namespace {
+
+// An absent optional argument is null.
+std::optional<std::string> optional_text(const nlohmann::json& value) {
+    if (value.is_null())
+        return std::nullopt;
+    return value.get<std::string>();
+}
+
+std::optional<double> optional_number(const nlohmann::json& value) {
+    if (value.is_null())
+        return std::nullopt;
+    return value.get<double>();
+}
+
+template <class T>
+app::CommandReply reply_of(Result<T> answer) {
+    if (!answer)
+        return fail(std::move(answer).error());
+    return json::to_tree(*answer);
+}
+
+}  // namespace
+
+platform::Task<app::CommandReply> artwork_source_info_command(app::CommandContext context,
+                                                              app::Arguments arguments) {
+    auto measuring =
+        artwork_source_info(context.runtime, arguments.value("filePath").get<std::string>());
+    Result<native::DocumentInfo> info = co_await std::move(measuring);
+    co_return reply_of(std::move(info));
+}
+
+platform::Task<app::CommandReply> artwork_source_prepare_command(app::CommandContext context,
+                                                                 app::Arguments arguments) {
+    PrepareArguments prepare;
+    prepare.file_path = arguments.value("filePath").get<std::string>();
+    prepare.preset_id = optional_text(arguments.value("presetId"));
+    prepare.mode = arguments.value("mode").get<std::string>();
+    prepare.width_mm = optional_number(arguments.value("widthMm"));
+    SizingEngine engine = sizing_engine(context.runtime);
+    auto preparing =
+        artwork_source_prepare(std::move(engine), std::move(context.backend), std::move(prepare));
+    Result<SizedArtwork> sized = co_await std::move(preparing);
+    co_return reply_of(std::move(sized));
+}
+
+}  // namespace artwork

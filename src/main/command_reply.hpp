@@ -1,0 +1,24 @@
+#pragma once
+// A command's typed answer as the JSON the front end receives: the record's JSON form, null for an
+// answer without a value, or the error text unchanged.
+#include <utility>
+
+#include "json/tree.hpp"
+#include "main/command_table.hpp"
+
+namespace app {
+
+template <class T>
+CommandReply command_reply(Result<T> answer) {
+    if (!answer)
+        return fail(std::move(answer).error());
+    return json::to_tree(*answer);
+}
+
+inline CommandReply command_reply(Status answer) {
+    if (!answer)
+        return fail(std::move(answer).error());
+    return nlohmann::json(nullptr);
+}
+
+}  // namespace app

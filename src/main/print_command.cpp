@@ -1,0 +1,53 @@
+#include "main/print_command.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "json/tree.hpp"
+#include "main/command_reply.hpp"
+#include "main/job_sources.hpp"
+#include "main/print_bridge.hpp"
+#include "main/print_job_flow.hpp"
+
+namespace app {
+namespace {
+
+template <class T>
+std::optional<T> optional_argument(const Arguments& arguments, std::string_view key) {
+    const nlohmann::json& value = arguments.value(key);
+    if (value.is_null())
+        return std::nullopt;
+    return value.get<T>();
+}
+
+Result<PrintArguments> print_arguments(const Arguments& arguments) {
+    PrintArguments taken;
+    taken.file_path = arguments.value("filePath").get<std::string>();
+    taken.preset_id = arguments.value("presetId").get<std::string>();
+    taken.accept_margin_clipping = optional_argument<bool>(arguments, "acceptMarginClipping");
+    taken.copies = optional_argument<std::uint32_t>(arguments, "copies");
+    taken.expected_preset = optional_argument<std::string>(arguments, "expectedPreset");
+    const nlohmann::json& trial = arguments.value("calibration");
+    if (!trial.is_null())
+        taken.calibration = TRY(json::from_tree<calibration::Trial>(trial));
+    return taken;
+}
+
+}  // namespace
+
+platform::Task<CommandReply> print_file_command(CommandContext context, Arguments arguments) {
+    Result<PrintArguments> taken = print_arguments(arguments);
+    if (!taken)
+        co_return fail(std::move(taken).error());
+    PrintApplication application;
+    application.bridge = print_bridge(context);
+    application.job_sources = backend_job_sources(context.backend);
+    auto printing =
+        print_file(std::move(application), std::move(context.backend), std::move(*taken));
+    Result<state::Job> job = co_await std::move(printing);
+    co_return command_reply(std::move(job));
+}
+
+}  // namespace app

@@ -1,0 +1,121 @@
+#include "native/thumbnail.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "native/require_document.hpp"
+#include "native/validate_thumbnail_png.hpp"
+#include "platform/system_error.hpp"
+#include "state/ids.hpp"
+
+namespace native {
+namespace {
+
+constexpr std::string_view not_a_png = "The native artwork preview was not a valid PNG image.";
+
+// Deletes the temporary preview on every way out, whatever the engine left there.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { ::unlink(path_.c_str()); }
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// A regular file of at most the PNG limit, examined without following links; anything else
+// (a folder, a link, a pipe) is not a preview the engine wrote.
+Status check_preview_file(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return fail("Could not read artwork preview: " + platform::last_system_error_text());
+    if (!S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > max_thumbnail_png_bytes) {
+        return fail(std::string(not_a_png));
+    }
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> read_preview_file(const std::filesystem::path& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0)
+        return fail("Could not open artwork preview: " + platform::last_system_error_text());
+    // One byte past the limit, so that a file that grew since it was examined is refused.
+    std::vector<std::uint8_t> bytes(max_thumbnail_png_bytes + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail("Could not read artwork preview: " + platform::last_system_error_text());
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+Result<ArtworkPreview> read_preview(const TemporaryFile& temporary, HelperResponse response) {
+    if (!response.output_path ||
+        std::filesystem::path(*response.output_path).compare(temporary.path()) != 0) {
+        return fail("The native artwork preview returned an unexpected output path.");
+    }
+    DocumentInfo document = TRY(require_document(std::move(response)));
+    TRY(check_preview_file(temporary.path()));
+    std::vector<std::uint8_t> png = TRY(read_preview_file(temporary.path()));
+    TRY(validate_thumbnail_png(png));
+    return ArtworkPreview{std::move(png), std::move(document)};
+}
+
+}  // namespace
+
+platform::Task<Result<ArtworkPreview>> thumbnail_mode(Bridge bridge, std::filesystem::path program,
+                                                      std::filesystem::path root,
+                                                      HelperRequest request,
+                                                      std::string operation) {
+    const std::filesystem::path folder = root / previews_folder;
+    std::error_code created;
+    std::filesystem::create_directories(folder, created);
+    if (created) {
+        co_return fail("Could not prepare artwork preview: " +
+                       platform::system_error_text(created.value()));
+    }
+    const TemporaryFile temporary(folder / (state::unique_id("thumbnail") + ".png"));
+    request.output_path = temporary.path().string();
+    auto call =
+        invoke(std::move(bridge), std::move(program), std::move(operation), std::move(request));
+    Result<HelperResponse> response = co_await std::move(call);
+    if (!response)
+        co_return fail(std::move(response).error());
+    co_return read_preview(temporary, std::move(response).take());
+}
+
+}  // namespace native

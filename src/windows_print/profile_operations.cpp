@@ -1,0 +1,112 @@
+#include "windows_print/profile_operations.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "native/engine_reply.hpp"
+#include "platform/system_error.hpp"
+#include "platform/unicode_text.hpp"
+#include "platform/utf8.hpp"
+#include "windows_print/color_transform.hpp"
+
+namespace windows_print {
+namespace {
+
+constexpr std::size_t icc_header_bytes = 128;
+
+// The fields read lie in the header: reading more of a file of any size would change nothing.
+Result<std::string> read_header(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(platform::last_system_error_text());
+    std::string bytes(icc_header_bytes, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const std::string text = platform::last_system_error_text();
+            ::close(fd);
+            return fail(text);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
+// Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
+std::string lossy_text(std::string_view bytes) {
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = platform::utf8_sequence_length(bytes, at);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        text.append(bytes.substr(at, length));
+        at += length;
+    }
+    return text;
+}
+
+std::string file_name(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name == "." || name == ".." ? std::string() : name;
+}
+
+std::optional<std::string> incompatibility(const native::NativeProfile& profile,
+                                           const std::string& path) {
+    if (profile.color_space != "RGB")
+        return "Windows output conversion currently supports RGB ICC profiles only.";
+    const std::string& device_class = profile.device_class;
+    if (device_class != "prtr" && device_class != "mntr" && device_class != "scnr" &&
+        device_class != "spac") {
+        return "This profile class is not an RGB conversion destination.";
+    }
+    auto test = transform(path, static_cast<int>(color::RenderingIntent::Perceptual));
+    if (!test)
+        return std::move(test).error();
+    return std::nullopt;  // the test transform is released here
+}
+
+}  // namespace
+
+Result<json::Tree> inspect_profile(const json::Tree& payload) {
+    const auto found = payload.is_object() ? payload.find("profilePath") : payload.end();
+    if (found == payload.end() || !found->is_string())
+        return fail("ICC path missing.");
+    const std::string path = found->get<std::string>();
+    const platform::ColorProfile profile = TRY(open_profile(path));
+    const std::string header = TRY(read_header(path));
+    if (header.size() < icc_header_bytes)
+        return fail("The ICC header is incomplete.");
+
+    native::NativeProfile answer;
+    answer.name = file_name(path);
+    answer.color_space = std::string(platform::trim_white_space(lossy_text(header.substr(16, 4))));
+    answer.device_class = lossy_text(header.substr(12, 4));
+    answer.incompatibility_reason = incompatibility(answer, path);
+    answer.usable_for_printing = !answer.incompatibility_reason;
+    return native::engine_reply::inspect_profile(std::move(answer));
+}
+
+Result<json::Tree> profile_paths() {
+    if (auto path = srgb_profile()) {
+        if (auto reply = native::engine_reply::profile_paths({path->string()}))
+            return reply;
+    }
+    return native::engine_reply::profile_paths({});
+}
+
+}  // namespace windows_print
