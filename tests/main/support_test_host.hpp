@@ -8,21 +8,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/temp_folder.hpp"
 
 namespace test_support {
 
-// A fresh folder below the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+using TempDir = testing_support::TempFolder;
 
-  private:
-    std::filesystem::path path_;
-};
+// A fresh folder below the system's temporary folder, removed with everything in it.
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);

@@ -35,7 +35,8 @@ platform::DialogAnswer<path> save_file(ScriptedDialogs& dialogs) {
 
 platform::DialogAnswer<platform::PrintOptions> print_settings(ScriptedDialogs& dialogs) {
     std::optional<platform::DialogAnswer<platform::PrintOptions>> got;
-    dialogs.print_settings({"Studio", {}}, [&got](auto answer) { got.emplace(std::move(answer)); });
+    dialogs.print_settings({"Studio", {}, {}},
+                           [&got](auto answer) { got.emplace(std::move(answer)); });
     return std::move(*got);
 }
 

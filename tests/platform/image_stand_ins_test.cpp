@@ -10,22 +10,11 @@
 #include "platform/jpeg_decoder.hpp"
 #include "platform/lcms_color.hpp"
 #include "platform/png_codec.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvanta-image-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testing_support::TempFolder;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -7,22 +7,11 @@
 
 #include "platform/poppler_document.hpp"
 #include "platform/qpdf_page_units.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvanta-pdf-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testing_support::TempFolder;
 
 // A PDF with one page per media box; each page paints its left half green.
 std::filesystem::path write_pdf(const std::filesystem::path& path,

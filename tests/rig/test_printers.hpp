@@ -101,6 +101,18 @@ inline const Rig& rig() {
     return instance;
 }
 
+// A rig for this process alone, for a test that needs the queues in the states the rig gave them:
+// under scripts/test other tests print on the shared rig at the same time, which makes its queues
+// "printing". Call before anything else asks for rig().
+inline const Rig& own_rig() {
+    static const bool started = [] {
+        detail::start_own_rig();
+        return true;
+    }();
+    (void)started;
+    return rig();
+}
+
 // Points this process at the rig's scheduler that has no queues.
 inline void use_empty_server() {
     setenv("CUPS_SERVER", rig().empty_server.c_str(), 1);

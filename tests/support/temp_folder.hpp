@@ -21,6 +21,9 @@ class TempFolder {
     }
     ~TempFolder() {
         std::error_code ignored;
+        // A test may have taken the write permission away.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;

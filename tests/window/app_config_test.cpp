@@ -9,8 +9,11 @@
 #include <string>
 
 #include "main/app_config.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 namespace fs = std::filesystem;
 
@@ -41,19 +44,6 @@ class ScopedEnv {
   private:
     const char* name_;
     std::optional<std::string> old_;
-};
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "window-config-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
 };
 
 TEST(AppConfig, ConstantsOfThisBuild) {

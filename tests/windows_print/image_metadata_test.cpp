@@ -14,8 +14,11 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "support/temp_folder.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 using windows_print::image_metadata::jpeg;
 using windows_print::image_metadata::JpegMetadata;
@@ -475,20 +478,6 @@ TEST(JpegMetadata, ExactlyFullTagTableIsAccepted) {
 }
 
 // ---- real files ---------------------------------------------------------------------------------
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "jpeg-metadata-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // A small real JPEG from libjpeg with a JFIF header of 72 dots per inch.
 Bytes encode_jpeg() {

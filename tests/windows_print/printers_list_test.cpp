@@ -18,7 +18,7 @@ struct Expected {
 
 class PrintersList : public testing::Test {
   protected:
-    void SetUp() override { test_printers::rig(); }
+    void SetUp() override { test_printers::own_rig(); }
     std::unique_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
 };
 

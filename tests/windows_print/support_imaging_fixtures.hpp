@@ -7,22 +7,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/temp_folder.hpp"
 
 namespace imaging_fixtures {
 
-// A fresh folder below the system's temporary folder, removed with everything in it on drop.
-class TempFolder {
-  public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
+using testing_support::TempFolder;
 
-  private:
-    std::filesystem::path path_;
-};
+// A fresh folder below the system's temporary folder, removed with everything in it on drop.
 
 // Runs a command line; returns its exit status and fills `output` with what it printed.
 int run(const std::string& command, std::string* output = nullptr);

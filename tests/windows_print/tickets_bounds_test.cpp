@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_spooler.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "windows_print/settings_dialog.hpp"
 #include "windows_print/tickets.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 constexpr long mebibyte = 1024 * 1024;
 

@@ -3,12 +3,14 @@
 
 #include "cupsd_report.hpp"
 #include "rig/test_printers.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/print_summary.hpp"
 #include "windows_print/tickets.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 struct Queue {
     std::string name;

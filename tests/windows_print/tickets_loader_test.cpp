@@ -9,10 +9,12 @@
 #include "platform/crypto_sha256.hpp"
 #include "platform/cups_devmode.hpp"
 #include "rig/test_printers.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "windows_print/tickets.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 const std::string not_a_ticket =
     "This snapshot is not a Windows driver ticket. Save Printer settings again.";

@@ -11,11 +11,13 @@
 #include "platform/cups_devmode.hpp"
 #include "rig/test_printers.hpp"
 #include "scripted_dialog.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 #include "windows_print/settings_dialog.hpp"
 #include "windows_print/tickets.hpp"
 
 namespace {
+
+using testing_support::TempFolder;
 
 std::string file_text(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
