@@ -7,6 +7,7 @@
 #include <string>
 
 #include "manual_printing/support_manual_session.hpp"
+#include "rig/test_printers.hpp"
 
 namespace {
 
@@ -21,6 +22,12 @@ constexpr const char* not_installed =
     "The printer saved in this preset is no longer installed. Choose a printer and save its print "
     "settings again.";
 
+// One test here adds and removes a queue, which tests running at the same time on the shared test
+// printers must never see: these tests get printers of their own, started before the session.
+struct OwnTestPrinters {
+    OwnTestPrinters() { test_printers::own_rig(); }
+};
+
 class PrintRefusals : public testing::Test {
   protected:
     void SetUp() override {
@@ -34,6 +41,7 @@ class PrintRefusals : public testing::Test {
         return session.call("print_file", arguments);
     }
 
+    OwnTestPrinters printers;
     manual::Session session{{three_copies, settings_ok}};
     std::filesystem::path pdf = session.home() / "one-page.pdf";
     std::string id;
