@@ -14,6 +14,7 @@
 #include "native/validate_thumbnail_png.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 
@@ -27,20 +28,7 @@ platform::AsyncLock& render_lock() {
     return lock;
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using Descriptor = platform::UniqueFd;
 
 // Reads `fd` to its end, or to one byte past `limit` when given; errno on failure.
 int read_to_end(int fd, std::string& out, std::size_t limit) {

@@ -12,6 +12,7 @@
 
 #include "native/require_document.hpp"
 #include "native/validate_thumbnail_png.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
 
@@ -34,20 +35,7 @@ class TemporaryFile {
     std::filesystem::path path_;
 };
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using Descriptor = platform::UniqueFd;
 
 // A regular file of at most the PNG limit, examined without following links; anything else
 // (a folder, a link, a pipe) is not a preview the engine wrote.

@@ -3,23 +3,33 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
 #include <cerrno>
+#include "platform/file_descriptor.hpp"
 
 namespace platform {
 
-FileContent read_whole_file(const std::filesystem::path& path) {
+namespace {
+
+// Reads until the end of the file or `limit` bytes.
+FileContent read_up_to(const std::filesystem::path& path, std::size_t limit) {
     FileContent content;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) {
         content.error_number = errno;
         return content;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        content.bytes.reserve(static_cast<size_t>(info.st_size));
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+        content.bytes.reserve(std::min(limit, static_cast<std::size_t>(info.st_size)));
+    }
     char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
+    while (content.bytes.size() < limit) {
+        const std::size_t wanted = std::min(sizeof buffer, limit - content.bytes.size());
+        ssize_t count = ::read(fd.get(), buffer, wanted);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -29,10 +39,19 @@ FileContent read_whole_file(const std::filesystem::path& path) {
         }
         if (count == 0)
             break;
-        content.bytes.append(buffer, static_cast<size_t>(count));
+        content.bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(fd);
     return content;
+}
+
+}  // namespace
+
+FileContent read_whole_file(const std::filesystem::path& path) {
+    return read_up_to(path, std::numeric_limits<std::size_t>::max());
+}
+
+FileContent read_file_head(const std::filesystem::path& path, std::size_t limit) {
+    return read_up_to(path, limit);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include "native/page_rule.hpp"
 #include "native/validate_file.hpp"
+#include "platform/file_read.hpp"
 #include "platform/jpeg_decoder.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/qpdf_page_units.hpp"
@@ -46,27 +47,10 @@ constexpr std::size_t max_metadata_bytes = std::size_t{16} << 20;
 
 // At most the first 16 MiB: metadata lives in the head of an image file.
 Result<std::vector<std::uint8_t>> read_head(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(platform::last_system_error_text());
-    std::vector<std::uint8_t> bytes(max_metadata_bytes);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const std::string text = platform::last_system_error_text();
-            ::close(fd);
-            return fail(text);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    platform::FileContent head = platform::read_file_head(path, max_metadata_bytes);
+    if (head.error_number != 0)
+        return fail(platform::system_error_text(head.error_number));
+    return std::vector<std::uint8_t>(head.bytes.begin(), head.bytes.end());
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& data, std::size_t at) {

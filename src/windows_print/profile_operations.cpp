@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "native/engine_reply.hpp"
+#include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
 #include "platform/utf8.hpp"
@@ -21,27 +22,10 @@ constexpr std::size_t icc_header_bytes = 128;
 
 // The fields read lie in the header: reading more of a file of any size would change nothing.
 Result<std::string> read_header(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(platform::last_system_error_text());
-    std::string bytes(icc_header_bytes, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const std::string text = platform::last_system_error_text();
-            ::close(fd);
-            return fail(text);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    platform::FileContent header = platform::read_file_head(path, icc_header_bytes);
+    if (header.error_number != 0)
+        return fail(platform::system_error_text(header.error_number));
+    return std::move(header.bytes);
 }
 
 // Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
