@@ -4,13 +4,17 @@
 #include <utility>
 
 #include "artwork/source_sizing_commands.hpp"
+#include "artwork/test_artwork.hpp"
 #include "calibration/records.hpp"
 #include "json/record.hpp"
 #include "main/inspect_command.hpp"
+#include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
+#include "main/preview_commands.hpp"
 #include "main/print_command.hpp"
 #include "main/print_settings_command.hpp"
 #include "main/printer_list_command.hpp"
+#include "main/profile_commands.hpp"
 #include "main/saved_state_commands.hpp"
 #include "state/preset.hpp"
 
@@ -231,19 +235,19 @@ const std::array<Command, 76> commands{{
     {"select_preset", task, preset_id, nullptr, select_preset_command},
     {"delete_preset", task, preset_id, nullptr, delete_preset_command},
     {"open_print_settings", task, preset_id, nullptr, open_print_settings_command},
-    {"pick_file", task, {}},
+    {"pick_file", task, {}, nullptr, pick_file_command},
     {"inspect_document", task, file_and_preset, nullptr, inspect_document_command},
-    {"preview_file", task, file_and_preset},
+    {"preview_file", task, file_and_preset, nullptr, preview_file_command},
     {"print_file", task, print_file, nullptr, print_file_command},
-    {"pick_folder", task, {}},
-    {"import_color_profile", task, {}},
-    {"get_color_profiles", task, {}},
+    {"pick_folder", task, {}, nullptr, pick_folder_command},
+    {"import_color_profile", task, {}, nullptr, import_color_profile_command},
+    {"get_color_profiles", task, {}, nullptr, get_color_profiles_command},
     {"artwork_source_prepare", task, artwork_source_prepare, nullptr,
      artwork::artwork_source_prepare_command},
     {"artwork_source_info", task, artwork_source_info, nullptr,
      artwork::artwork_source_info_command},
-    {"render_artwork_preview", task, file_and_preset},
-    {"get_test_artwork", task, get_test_artwork},
+    {"render_artwork_preview", task, file_and_preset, nullptr, render_artwork_preview_command},
+    {"get_test_artwork", task, get_test_artwork, nullptr, artwork::get_test_artwork_command},
     {"calibration_confirm_driver_color", task, calibration_confirm_driver_color},
     {"calibration_discard", task, preset_id},
     {"calibration_settings", task, preset_id},

@@ -13,6 +13,7 @@
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 #include "platform/system_dialogs.hpp"
+#include "platform/system_open.hpp"
 
 namespace app {
 
@@ -25,6 +26,8 @@ struct CommandContext {
     std::shared_ptr<platform::AsyncRuntime> runtime;
     std::shared_ptr<Backend> backend;
     std::shared_ptr<platform::SystemDialogs> dialogs;
+    // Opens saved previews; without one, a preview is saved but not opened.
+    std::shared_ptr<platform::DocumentOpener> opener = nullptr;
 };
 
 enum class RunsOn { InvokingThread, Task };

@@ -18,6 +18,7 @@
 #include "platform/async_runtime.hpp"
 #include "platform/gtk_display.hpp"
 #include "platform/gtk_file_dialogs.hpp"
+#include "platform/gtk_open.hpp"
 
 namespace {
 
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
 
     auto runtime = std::make_shared<platform::AsyncRuntime>();
     auto handler = std::make_shared<app::CommandHandler>(
-        app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>()});
+        app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>(),
+                            platform::desktop_document_opener()});
     const auto shown = app::run_main_window(
         {.context = app_context,
          .data_folder = (*backend)->data_dir,

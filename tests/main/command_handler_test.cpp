@@ -14,6 +14,7 @@
 
 #include "main/startup.hpp"
 #include "main/support_test_host.hpp"
+#include "main/test_host_scripted_dialogs.hpp"
 
 namespace {
 
@@ -31,7 +32,10 @@ class CommandHandlerTest : public ::testing::Test {
     void SetUp() override {
         auto started = app::start_backend({"com.corvanta.assist", folder.path() / "data"});
         ASSERT_TRUE(started) << started.error();
-        context = {std::make_shared<platform::AsyncRuntime>(2, 2), *started, nullptr};
+        // Dialogs without answers: a command that asks for one fails instead of waiting.
+        auto dialogs = app::ScriptedDialogs::from_text("");
+        ASSERT_TRUE(dialogs) << dialogs.error();
+        context = {std::make_shared<platform::AsyncRuntime>(2, 2), *started, *dialogs};
     }
 
     // Invokes and waits for the one answer, noting where and when it came.

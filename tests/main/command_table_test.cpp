@@ -186,7 +186,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"calibration_begin", "{}"},
         {"calibration_save", R"({"jobId":"j","name":"n"})"},
         {"calibration_ruler", R"({"presetId":"p","unit":"in"})"},
-        {"calibration_prepare", R"({"presetId":"p","filePath":"/a.pdf","adjustment":{"scalePercent":100,"offsetXmm":0,"offsetYmm":0}})"},
+        {"calibration_prepare",
+         R"({"presetId":"p","filePath":"/a.pdf","adjustment":{"scalePercent":100,"offsetXmm":0,"offsetYmm":0}})"},
         {"start_automation", R"({"config":{}})"},
         {"save_automation_config", R"({"config":{}})"},
         {"stop_automation", "{}"},
@@ -242,10 +243,23 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"auth_pending_url", "{}"},
     };
     ASSERT_EQ(commands.size(), 76u);
-    const std::set<std::string> built{
-        "get_printers",           "get_app_state",       "save_preset",      "select_preset",
-        "delete_preset",          "open_print_settings", "inspect_document", "print_file",
-        "artwork_source_prepare", "artwork_source_info"};
+    const std::set<std::string> built{"get_printers",
+                                      "get_app_state",
+                                      "save_preset",
+                                      "select_preset",
+                                      "delete_preset",
+                                      "open_print_settings",
+                                      "inspect_document",
+                                      "print_file",
+                                      "artwork_source_prepare",
+                                      "artwork_source_info",
+                                      "pick_file",
+                                      "pick_folder",
+                                      "preview_file",
+                                      "render_artwork_preview",
+                                      "import_color_profile",
+                                      "get_color_profiles",
+                                      "get_test_artwork"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"

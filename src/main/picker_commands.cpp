@@ -1,0 +1,158 @@
+#include "main/picker_commands.hpp"
+
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "native/lossy_text.hpp"
+
+namespace app {
+namespace {
+
+using Picked = Result<std::optional<std::string>>;
+
+// The dialog's outcome travels over this channel; an empty message means the dialog went away
+// without one.
+using Channel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code,
+                                                                   std::optional<Picked>)>;
+
+constexpr std::string_view kChannelClosed = "channel closed";
+
+// Sends exactly one message: the outcome, or, when the dialog drops its callback unanswered, the
+// empty message as the last owner lets go.
+class OneShot {
+  public:
+    explicit OneShot(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
+    OneShot(const OneShot&) = delete;
+    OneShot& operator=(const OneShot&) = delete;
+    ~OneShot() {
+        if (!sent_)
+            channel_->try_send(boost::system::error_code{}, std::optional<Picked>());
+    }
+    void send(Picked picked) {
+        sent_ = true;
+        channel_->try_send(boost::system::error_code{}, std::optional<Picked>(std::move(picked)));
+    }
+
+  private:
+    std::shared_ptr<Channel> channel_;
+    bool sent_ = false;
+};
+
+std::string path_text(const std::filesystem::path& path) {
+    return native::lossy_text(path.native());
+}
+
+// What the user chose, as text; a dialog failure is a selection that is not a local path.
+template <class T, class ToPath>
+Picked picked_of(platform::DialogAnswer<T> answer, std::string_view not_local, ToPath to_path) {
+    if (!answer)
+        return fail(std::string(not_local) + answer.error());
+    if (!answer->has_value())
+        return std::optional<std::string>();
+    Result<std::filesystem::path> path = to_path(**answer);
+    if (!path)
+        return fail(std::string(not_local) + path.error());
+    return std::optional<std::string>(path_text(*path));
+}
+
+Result<std::filesystem::path> single_file(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty())
+        return fail("the dialog answered no file");
+    return paths.front();
+}
+
+Result<std::filesystem::path> same_path(const std::filesystem::path& path) {
+    return path;
+}
+
+struct PickerTexts {
+    std::string_view not_local;
+    std::string_view closed;
+};
+
+constexpr PickerTexts kFileTexts{"Choose a local file: ", "The file picker closed unexpectedly: "};
+constexpr PickerTexts kFolderTexts{"Choose a local folder: ",
+                                   "The folder picker closed unexpectedly: "};
+
+// The callback a dialog answers through: the first answer goes down the channel, later ones are
+// not its answer.
+template <class T, class ToPath>
+platform::DialogCallback<T> reply_through(std::shared_ptr<Channel> channel, PickerTexts texts,
+                                          ToPath to_path) {
+    auto shot = std::make_shared<OneShot>(std::move(channel));
+    return [shot, texts, to_path](platform::DialogAnswer<T> answer) mutable {
+        if (!shot)
+            return;
+        shot->send(picked_of<T>(std::move(answer), texts.not_local, to_path));
+        shot.reset();
+    };
+}
+
+// Opens the dialog through `open` and waits for its outcome without holding a worker.
+template <class Open>
+platform::Task<Picked> wait_for(Open open, PickerTexts texts) {
+    auto executor = co_await boost::asio::this_coro::executor;
+    auto channel = std::make_shared<Channel>(executor, 1);
+    open(channel);
+    auto receiving = channel->async_receive(boost::asio::use_awaitable);
+    std::optional<Picked> message = co_await std::move(receiving);
+    if (!message)
+        co_return fail(std::string(texts.closed) + std::string(kChannelClosed));
+    co_return std::move(*message);
+}
+
+CommandReply reply_of(Picked picked) {
+    if (!picked)
+        return fail(std::move(picked).error());
+    if (!picked->has_value())
+        return nlohmann::json(nullptr);
+    return nlohmann::json(std::move(**picked));
+}
+
+}  // namespace
+
+platform::OpenFileRequest artwork_file_request() {
+    return {{
+        {"All supported", {"pdf", "png", "jpg", "jpeg"}},
+        {"PDF", {"pdf"}},
+        {"PNG", {"png"}},
+        {"JPEG", {"jpg", "jpeg"}},
+    }};
+}
+
+platform::Task<Picked> pick_file(std::shared_ptr<platform::SystemDialogs> dialogs) {
+    auto open = [dialogs](std::shared_ptr<Channel> channel) {
+        dialogs->pick_file(artwork_file_request(),
+                           reply_through<std::vector<std::filesystem::path>>(
+                               std::move(channel), kFileTexts, single_file));
+    };
+    auto waiting = wait_for(std::move(open), kFileTexts);
+    co_return co_await std::move(waiting);
+}
+
+platform::Task<Picked> pick_folder(std::shared_ptr<platform::SystemDialogs> dialogs) {
+    auto open = [dialogs](std::shared_ptr<Channel> channel) {
+        dialogs->pick_folder(
+            reply_through<std::filesystem::path>(std::move(channel), kFolderTexts, same_path));
+    };
+    auto waiting = wait_for(std::move(open), kFolderTexts);
+    co_return co_await std::move(waiting);
+}
+
+platform::Task<CommandReply> pick_file_command(CommandContext context, Arguments) {
+    auto picking = pick_file(std::move(context.dialogs));
+    Picked picked = co_await std::move(picking);
+    co_return reply_of(std::move(picked));
+}
+
+platform::Task<CommandReply> pick_folder_command(CommandContext context, Arguments) {
+    auto picking = pick_folder(std::move(context.dialogs));
+    Picked picked = co_await std::move(picking);
+    co_return reply_of(std::move(picked));
+}
+
+}  // namespace app
