@@ -5,7 +5,8 @@ set(CORVANTA_SRGB_PROFILE ${CORVANTA_RESOURCE_DIR}/sRGB.icc)
 
 # The writer builds the colour stand-in itself, so the imaging library can depend on its output.
 add_executable(corvanta_write_srgb_profile ${PROJECT_SOURCE_DIR}/cmake/write_srgb_profile.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/lcms_color.cpp)
+    ${PROJECT_SOURCE_DIR}/src/platform/lcms_color.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/system_resource_folder.cpp)
 target_include_directories(corvanta_write_srgb_profile PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(corvanta_write_srgb_profile PRIVATE PkgConfig::IMAGING)
 

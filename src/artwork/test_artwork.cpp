@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "artwork/resource_folder.hpp"
 #include "native/lossy_text.hpp"
 #include "native/validate_file.hpp"
+#include "platform/system_resource_folder.hpp"
 
 namespace artwork {
 namespace {
@@ -43,7 +43,7 @@ platform::Task<app::CommandReply> get_test_artwork_command(app::CommandContext,
     Result<std::string_view> name = test_page_name(kind, optional_text(arguments.value("unit")));
     if (!name)
         co_return fail(std::move(name).error());
-    Result<std::filesystem::path> folder = resource_folder();
+    Result<std::filesystem::path> folder = platform::resource_folder();
     if (!folder)
         co_return fail("Could not locate the test pages: " + folder.error());
     Result<std::string> path = test_page_path(*folder, *name);

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/system_resource_folder.hpp"
+
 namespace platform {
 namespace {
 
@@ -326,20 +328,10 @@ Result<std::vector<std::uint8_t>> standard_srgb_profile_bytes() {
 }
 
 Result<std::filesystem::path> standard_srgb_profile_path() {
+    Result<std::filesystem::path> folder = resource_folder();
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return fail(coded(error.message(), file_not_found_code));
-    // <prefix>/bin/program in an installation; two folders deeper in the build tree.
-    std::filesystem::path folder = program.parent_path();
-    for (int level = 0; level < 3 && !folder.empty(); ++level) {
-        std::filesystem::path candidate = folder / "share" / "corvanta-print" / "sRGB.icc";
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate;
-        if (folder == folder.parent_path())
-            break;
-        folder = folder.parent_path();
-    }
+    if (folder && std::filesystem::is_regular_file(*folder / "sRGB.icc", error))
+        return *folder / "sRGB.icc";
     return fail(coded("The standard sRGB profile is not installed", file_not_found_code));
 }
 

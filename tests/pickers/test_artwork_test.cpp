@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "artwork/resource_folder.hpp"
 #include "artwork/test_artwork.hpp"
 #include "main/support_test_host.hpp"
+#include "platform/system_resource_folder.hpp"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::filesystem::path shipped_page(const std::string& name) {
 TEST(TestArtwork, ResourceFolderOfTheBuildTree) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
     const std::filesystem::path build = program.parent_path().parent_path().parent_path();
-    Result<std::filesystem::path> folder = artwork::resource_folder();
+    Result<std::filesystem::path> folder = platform::resource_folder();
     ASSERT_TRUE(folder) << folder.error();
     EXPECT_TRUE(std::filesystem::equivalent(*folder, build / "share" / "corvanta-print"));
 }

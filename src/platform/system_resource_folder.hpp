@@ -6,8 +6,8 @@
 
 #include "platform/result.hpp"
 
-namespace artwork {
+namespace platform {
 
 Result<std::filesystem::path> resource_folder();
 
-}  // namespace artwork
+}  // namespace platform

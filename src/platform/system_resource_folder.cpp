@@ -1,8 +1,8 @@
-#include "artwork/resource_folder.hpp"
+#include "platform/system_resource_folder.hpp"
 
 #include <system_error>
 
-namespace artwork {
+namespace platform {
 
 Result<std::filesystem::path> resource_folder() {
     std::error_code error;
@@ -22,4 +22,4 @@ Result<std::filesystem::path> resource_folder() {
     return fail("no share/corvanta-print folder belongs to " + program.string());
 }
 
-}  // namespace artwork
+}  // namespace platform
