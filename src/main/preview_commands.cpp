@@ -36,6 +36,25 @@ Result<Artwork> checked_artwork(const std::filesystem::path& data_dir, std::stri
     return Artwork{*stored, std::move(file)};
 }
 
+// The artwork with the preset's installed printer; the caller holds the back-end lock.
+struct PreviewSource {
+    Artwork artwork;
+    native::Printer printer;
+};
+
+platform::Task<Result<PreviewSource>> preview_source(native::Bridge bridge,
+                                                     std::filesystem::path data_dir,
+                                                     std::string preset_id, std::string file_path) {
+    Result<Artwork> artwork = checked_artwork(data_dir, preset_id, file_path);
+    if (!artwork)
+        co_return fail(std::move(artwork).error());
+    auto finding = native::printer(std::move(bridge), artwork->stored.preset.printer_id);
+    Result<native::Printer> printer = co_await std::move(finding);
+    if (!printer)
+        co_return fail(std::move(printer).error());
+    co_return PreviewSource{std::move(*artwork), std::move(*printer)};
+}
+
 struct EngineCall {
     std::filesystem::path program;
     native::HelperRequest request;
@@ -100,14 +119,11 @@ platform::Task<Result<PreviewResult>> preview_file(native::Bridge bridge,
     auto waiting = backend->backend_lock->wait();
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     const std::filesystem::path& data_dir = backend->data_dir;
-    Result<Artwork> artwork = checked_artwork(data_dir, preset_id, file_path);
-    if (!artwork)
-        co_return fail(std::move(artwork).error());
-    auto finding = native::printer(bridge, artwork->stored.preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
-    Result<EngineCall> call = preview_call(data_dir, *artwork, *printer);
+    auto finding = preview_source(bridge, data_dir, std::move(preset_id), std::move(file_path));
+    Result<PreviewSource> source = co_await std::move(finding);
+    if (!source)
+        co_return fail(std::move(source).error());
+    Result<EngineCall> call = preview_call(data_dir, source->artwork, source->printer);
     if (!call)
         co_return fail(std::move(call).error());
     const std::filesystem::path preview(*call->request.output_path);
@@ -138,14 +154,12 @@ platform::Task<Result<native::ArtworkPreview>> render_artwork_preview(
     auto waiting = backend->backend_lock->wait();
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     const std::filesystem::path& data_dir = backend->data_dir;
-    Result<Artwork> artwork = checked_artwork(data_dir, preset_id, file_path);
-    if (!artwork)
-        co_return fail(std::move(artwork).error());
-    auto finding = native::printer(bridge, artwork->stored.preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
-    Result<native::HelperRequest> request = strict_request(data_dir, *artwork, *printer);
+    auto finding = preview_source(bridge, data_dir, std::move(preset_id), std::move(file_path));
+    Result<PreviewSource> source = co_await std::move(finding);
+    if (!source)
+        co_return fail(std::move(source).error());
+    Result<native::HelperRequest> request =
+        strict_request(data_dir, source->artwork, source->printer);
     if (!request)
         co_return fail(std::move(request).error());
     Result<std::filesystem::path> program = helper_path();
