@@ -9,6 +9,7 @@
 
 #include "color/profile_store.hpp"
 #include "json/record.hpp"
+#include "support/pdf_file.hpp"
 #include "windows_print/received_jobs.hpp"
 
 namespace manual {
@@ -65,22 +66,7 @@ void write_pdf(const std::filesystem::path& path, int pages, double width_mm, do
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                           content + "\nendstream");
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    test_support::write_file(path, pdf);
+    test_support::write_file(path, testing_support::pdf_file(objects, "%PDF-1.4\n"));
 }
 
 void use_test_printers() {

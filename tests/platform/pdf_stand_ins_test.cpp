@@ -7,6 +7,7 @@
 
 #include "platform/poppler_document.hpp"
 #include "platform/qpdf_page_units.hpp"
+#include "support/pdf_file.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -29,18 +30,7 @@ std::filesystem::path write_pdf(const std::filesystem::path& path,
     }
     objects[1] =
         "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_extras.size()) + " >>";
-    std::string pdf = "%PDF-1.7\n";
-    std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-        xref += entry;
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t at = pdf.size();
-    pdf += xref + "trailer << /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << pdf;
+    std::ofstream(path, std::ios::binary) << testing_support::pdf_file(objects);
     return path;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pdf_file.hpp"
+
 namespace solid_pdf {
 
 struct Page {
@@ -40,22 +42,7 @@ inline void write(const std::filesystem::path& out, const std::vector<Page>& pag
     }
     objects[1] =
         "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>";
-    std::string file = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = file.size();
-    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        file += entry;
-    }
-    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(out, std::ios::binary) << file;
+    std::ofstream(out, std::ios::binary) << testing_support::pdf_file(objects);
 }
 
 }  // namespace solid_pdf
