@@ -1,24 +1,83 @@
-# Modules call each other both ways (the engine and its bridge, the shell and its commands); the linker
-# then needs each cycle of static libraries repeated a few times on its command line.
-function(corvanta_allow_cycles target)
-    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+# Every module library records its folder's files (sources and headers) here, so that the layer check
+# (scripts/check-layers) knows which library each header belongs to and what it declares.
+function(corvanta_record_module target)
+    set_property(GLOBAL APPEND PROPERTY CORVANTA_MODULES ${target})
+    set_property(TARGET ${target} PROPERTY CORVANTA_FILES ${ARGN})
 endfunction()
 
-# corvanta_module(NAME [DEPS target...] [PKG pkgconfig-target...])
-# One static library per source folder, named corvanta_<NAME>; headers are included as "<folder>/<file>.hpp".
-function(corvanta_module name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# Writes <build>/corvanta_layers.txt: one "module <target> <declared dependency>..." line per module
+# library and one "file <target> <path>" line per file it holds. Called once, after every folder.
+function(corvanta_write_layers)
+    get_property(modules GLOBAL PROPERTY CORVANTA_MODULES)
+    set(text "")
+    foreach(target ${modules})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(deps ${target} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(deps ${target} LINK_LIBRARIES)
+        endif()
+        set(line "module ${target}")
+        foreach(dep ${deps})
+            if(dep MATCHES "^corvanta_" AND NOT dep STREQUAL "deps-NOTFOUND")
+                string(APPEND line " ${dep}")
+            endif()
+        endforeach()
+        string(APPEND text "${line}\n")
+        get_target_property(files ${target} CORVANTA_FILES)
+        foreach(file ${files})
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+            string(APPEND text "file ${target} ${relative}\n")
+        endforeach()
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/corvanta_layers.txt "${text}")
+endfunction()
+
+# A static library of these files, or an interface library when they are only headers.
+function(corvanta_library target)
+    cmake_parse_arguments(ARG "" "" "FILES;DEPS" ${ARGN})
+    set(sources ${ARG_FILES})
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(sources)
-        add_library(corvanta_${name} STATIC ${sources})
-        target_include_directories(corvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(corvanta_${name} PUBLIC ${ARG_DEPS})
-        corvanta_allow_cycles(corvanta_${name})
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     else()
-        add_library(corvanta_${name} INTERFACE)
-        target_include_directories(corvanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(corvanta_${name} INTERFACE ${ARG_DEPS})
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     endif()
+    corvanta_record_module(${target} ${ARG_FILES})
+endfunction()
+
+# The files of this folder whose names (without .cpp/.hpp) match one of the patterns.
+function(corvanta_folder_files out)
+    set(found "")
+    foreach(pattern ${ARGN})
+        file(GLOB matches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern}.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/${pattern}.hpp)
+        list(APPEND found ${matches})
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# corvanta_module(NAME [FILES stem...] [EXCLUDE stem...] [DEPS target...])
+# One static library per source folder, named corvanta_<NAME>; headers are included as "<folder>/<file>.hpp".
+# A folder split into two libraries names the files of one with FILES (name patterns without the
+# extension, e.g. "paper" or "cups_*") and gives the other the rest with EXCLUDE.
+function(corvanta_module name)
+    cmake_parse_arguments(ARG "" "" "FILES;EXCLUDE;DEPS" ${ARGN})
+    if(ARG_FILES)
+        corvanta_folder_files(files ${ARG_FILES})
+    else()
+        corvanta_folder_files(files "*")
+    endif()
+    if(ARG_EXCLUDE)
+        corvanta_folder_files(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM files ${excluded})
+    endif()
+    corvanta_library(corvanta_${name} FILES ${files} DEPS ${ARG_DEPS})
 endfunction()
 
 # corvanta_test(NAME SOURCES... DEPS target...) — one GoogleTest executable registered with ctest.
@@ -40,24 +99,12 @@ function(corvanta_add_subfolders root)
     endforeach()
 endfunction()
 
-# corvanta_prefixed_module(NAME GLOBS pattern... [DEPS target...]) — a library from some files of one folder.
+# corvanta_prefixed_module(NAME GLOBS pattern.cpp... [DEPS target...]) — a library from the files of one
+# folder whose names match the patterns (their headers included).
 function(corvanta_prefixed_module name)
     cmake_parse_arguments(ARG "" "" "GLOBS;DEPS" ${ARGN})
-    set(sources "")
-    foreach(pattern ${ARG_GLOBS})
-        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
-        list(APPEND sources ${found})
-    endforeach()
-    if(sources)
-        add_library(corvanta_${name} STATIC ${sources})
-        target_include_directories(corvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(corvanta_${name} PUBLIC ${ARG_DEPS})
-        corvanta_allow_cycles(corvanta_${name})
-    else()
-        add_library(corvanta_${name} INTERFACE)
-        target_include_directories(corvanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(corvanta_${name} INTERFACE ${ARG_DEPS})
-    endif()
+    list(TRANSFORM ARG_GLOBS REPLACE "\\.cpp$" "")
+    corvanta_module(${name} FILES ${ARG_GLOBS} DEPS ${ARG_DEPS})
 endfunction()
 
 # corvanta_test_folder(DEPS target...) — one GoogleTest executable per *_test.cpp of the folder, so that

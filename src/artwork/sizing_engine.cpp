@@ -2,16 +2,13 @@
 
 #include <utility>
 
-#include "native/engine.hpp"
-#include "platform/cups_document_sink.hpp"
-
 namespace artwork {
 
-SizingEngine sizing_engine(std::shared_ptr<platform::AsyncRuntime> runtime) {
-    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
-    native::Bridge bridge{std::move(runtime),
-                          native::windows_engine(spooler, platform::cups_document_sinks())};
-    return SizingEngine{std::move(bridge), std::move(spooler)};
+SizingEngine sizing_engine(std::shared_ptr<platform::AsyncRuntime> runtime,
+                           const app::Backend& backend) {
+    app::PrintSystem system = backend.print_system(nullptr);
+    native::Bridge bridge{std::move(runtime), std::move(system.engine)};
+    return SizingEngine{std::move(bridge), std::move(system.spooler)};
 }
 
 }  // namespace artwork

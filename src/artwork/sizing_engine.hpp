@@ -3,9 +3,10 @@
 // and the spooler whose paper the engine reads for a preset.
 #include <memory>
 
+#include "main/backend.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
-#include "platform/cups_spooler.hpp"
+#include "platform/spooler.hpp"
 
 namespace artwork {
 
@@ -14,7 +15,8 @@ struct SizingEngine {
     std::shared_ptr<platform::Spooler> spooler;
 };
 
-// Over this machine's print system. Sizing opens no settings dialog, so the spooler has none.
-SizingEngine sizing_engine(std::shared_ptr<platform::AsyncRuntime> runtime);
+// Over the back end's print system. Sizing opens no settings dialog, so the spooler has none.
+SizingEngine sizing_engine(std::shared_ptr<platform::AsyncRuntime> runtime,
+                           const app::Backend& backend);
 
 }  // namespace artwork

@@ -1,6 +1,6 @@
 #pragma once
 // The command bodies of `artwork_source_info` and `artwork_source_prepare`.
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 
 namespace artwork {
 

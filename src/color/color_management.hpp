@@ -28,6 +28,7 @@ struct ColorManagement {
     bool driver_color_management_disabled = false;
 
     Status validate() const;
+    // Defined beside its one caller (native_color.cpp), which has the preset's print summary.
     Status validate_output(const std::optional<state::PrintSummary>& summary) const;
 };
 

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "main/assistant_runtime.hpp"
-#include "main/auth_state.hpp"
-#include "main/automation_controller.hpp"
-#include "main/live_events_runtime.hpp"
-#include "main/update_runtime.hpp"
+#include "assistant/assistant_runtime.hpp"
+#include "auth/auth_state.hpp"
+#include "automation/automation_controller.hpp"
+#include "live_events/live_events_runtime.hpp"
+#include "main/print_system.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_instance_lock.hpp"
+#include "updates/update_runtime.hpp"
 
 namespace app {
 
@@ -24,6 +25,8 @@ struct Backend {
     std::shared_ptr<assistant::AssistantRuntime> assistant_runtime;
     std::shared_ptr<auth::AuthState> auth_state;
     std::shared_ptr<updates::Runtime> update_runtime;
+    // The print system every print, preview and sizing command makes its engine from.
+    PrintSystemFactory print_system;
     // "print-app.lock", exclusively locked; never read or written. Keeping it open keeps the lock.
     platform::FileInstanceLock lock_file;
 };

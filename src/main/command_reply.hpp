@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "json/tree.hpp"
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 
 namespace app {
 

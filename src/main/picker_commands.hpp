@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/system_dialogs.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "json/record.hpp"
 #include "main/backend.hpp"
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 #include "native/artwork_preview.hpp"
 #include "native/bridge.hpp"
 #include "native/document_info.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "main/backend.hpp"
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 #include "platform/async_runtime.hpp"
 #include "state/saved_state.hpp"
 

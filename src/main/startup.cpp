@@ -3,8 +3,11 @@
 #include <system_error>
 
 #include "main/app_config.hpp"
+#include "platform/cups_document_sink.hpp"
+#include "platform/cups_spooler.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
+#include "windows_print/windows_engine.hpp"
 
 namespace app {
 
@@ -42,6 +45,13 @@ void tell_job_sources_to_stop(Backend& backend) {
     backend.live_events_runtime->request_stop();
 }
 
+// This machine's print system: its CUPS queues and jobs under the print engine.
+PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {
+    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(std::move(dialog));
+    return PrintSystem{spooler,
+                       windows_print::windows_engine(spooler, platform::cups_document_sinks())};
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
@@ -63,6 +73,7 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
         .assistant_runtime = std::move(assistant_runtime),
         .auth_state = std::move(auth_state),
         .update_runtime = nullptr,  // made last, after the record
+        .print_system = cups_print_system,
         .lock_file = std::move(lock_file),
     });
     backend->update_runtime = TRY(updates::initialize(options.app_identifier));

@@ -4,7 +4,7 @@
 // scripted answers.
 #include <memory>
 
-#include "platform/cups_settings_dialog.hpp"
+#include "platform/settings_dialog.hpp"
 #include "platform/system_dialogs.hpp"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 #include "platform/result.hpp"
 
 namespace app {

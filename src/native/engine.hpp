@@ -3,14 +3,11 @@
 // driver or the spooler take, so the bridge runs each one on the blocking pool; tests put a double
 // in its place.
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "json/tree.hpp"
 #include "native/printer.hpp"
-#include "platform/cups_document_sink.hpp"
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
 
 namespace native {
@@ -25,12 +22,5 @@ class Engine {
     virtual Result<std::vector<Printer>> printers() = 0;
     virtual Result<std::string> printer_identity(const std::string& name) = 0;
 };
-
-// The print engine of this process over these platform services: the spooler for printers,
-// driver settings and device contexts, and the print documents on those contexts (by default
-// those of the print system the spooler reaches).
-std::shared_ptr<Engine> windows_engine(
-    std::shared_ptr<platform::Spooler> spooler,
-    std::shared_ptr<platform::DocumentSinks> documents = platform::cups_document_sinks());
 
 }  // namespace native

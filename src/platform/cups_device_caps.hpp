@@ -2,6 +2,8 @@
 // The device capabilities a device context reports, computed from the queue's media and resolution.
 #include <cstdint>
 
+#include "platform/device_caps.hpp"
+
 namespace platform {
 
 // One media size of a queue, in hundredths of a millimetre, portrait.
@@ -12,18 +14,6 @@ struct MediaGeometry {
     int right = 0;
     int top = 0;
     int bottom = 0;
-};
-
-// GetDeviceCaps indexes the engine reads.
-enum class DeviceCap : int {
-    horzres = 8,
-    vertres = 10,
-    logpixelsx = 88,
-    logpixelsy = 90,
-    physicalwidth = 110,
-    physicalheight = 111,
-    physicaloffsetx = 112,
-    physicaloffsety = 113,
 };
 
 struct DeviceCaps {

@@ -4,15 +4,9 @@
 #include <span>
 #include <string>
 
-namespace platform {
+#include "platform/spooler.hpp"
 
-namespace printer_status {
-inline constexpr std::uint32_t paused = 0x1;
-inline constexpr std::uint32_t error = 0x2;
-inline constexpr std::uint32_t paper_jam = 0x8;
-inline constexpr std::uint32_t paper_out = 0x10;
-inline constexpr std::uint32_t offline = 0x80;
-}  // namespace printer_status
+namespace platform {
 
 // IPP printer-state 5 (stopped) or the reason "paused" pause the queue; "offline" (any severity)
 // takes it offline; "media-jam" and "media-empty"/"media-needed" map to their bits; any other

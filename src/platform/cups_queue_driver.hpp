@@ -10,8 +10,8 @@
 #include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_handles.hpp"
-#include "platform/cups_settings_dialog.hpp"
 #include "platform/result.hpp"
+#include "platform/settings_dialog.hpp"
 
 namespace platform::cups {
 

@@ -3,7 +3,7 @@
 // the GTK main thread whatever thread asks, with its confirm button reading "Save".
 #include <memory>
 
-#include "platform/cups_settings_dialog.hpp"
+#include "platform/settings_dialog.hpp"
 
 namespace platform {
 

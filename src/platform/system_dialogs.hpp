@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups_settings_dialog.hpp"
 #include "platform/result.hpp"
+#include "platform/settings_dialog.hpp"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
+#include "platform/spooler.hpp"
 #include "windows_print/paper.hpp"
 
 namespace windows_print {

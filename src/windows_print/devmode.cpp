@@ -1,6 +1,6 @@
 #include "windows_print/devmode.hpp"
 
-#include "platform/cups_devmode.hpp"
+#include "platform/devmode_layout.hpp"
 
 namespace windows_print {
 

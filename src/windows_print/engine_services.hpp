@@ -2,8 +2,8 @@
 // The platform services one engine operation works through: the spooler for printers, driver
 // settings and device contexts, and the print documents on those contexts. The application makes
 // them once; tests hand in doubles.
-#include "platform/cups_document_sink.hpp"
-#include "platform/cups_spooler.hpp"
+#include "platform/document_sink.hpp"
+#include "platform/spooler.hpp"
 
 namespace windows_print {
 

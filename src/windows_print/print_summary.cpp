@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups_devmode.hpp"
+#include "platform/devmode_layout.hpp"
 #include "windows_print/devmode.hpp"
 
 namespace windows_print {

@@ -7,7 +7,6 @@
 
 #include "native/unicode_check.hpp"
 #include "platform/crypto_sha256.hpp"
-#include "platform/cups_printer_status.hpp"
 #include "platform/unicode_text.hpp"
 
 namespace windows_print {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "native/printer.hpp"
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
+#include "platform/spooler.hpp"
 
 namespace windows_print {
 

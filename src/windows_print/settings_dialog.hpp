@@ -3,8 +3,8 @@
 // the new ticket is written last, after every check passed.
 #include "json/tree.hpp"
 #include "native/helper_request.hpp"
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
+#include "platform/spooler.hpp"
 
 namespace windows_print {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "native/engine_reply.hpp"
-#include "platform/cups_devmode.hpp"
+#include "platform/devmode_layout.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"

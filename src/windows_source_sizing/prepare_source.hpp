@@ -10,8 +10,8 @@
 
 #include "native/document_info.hpp"
 #include "native/helper_request.hpp"
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
+#include "platform/spooler.hpp"
 #include "windows_source_sizing/sheet_geometry.hpp"
 
 namespace windows_print::source_sizing {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "native/helper_request.hpp"
-#include "platform/cups_spooler.hpp"
 #include "platform/result.hpp"
+#include "platform/spooler.hpp"
 #include "windows_source_sizing/sheet_geometry.hpp"
 
 namespace windows_print::source_sizing {

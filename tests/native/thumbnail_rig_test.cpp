@@ -11,10 +11,13 @@
 #include "native/thumbnail.hpp"
 #include "native/validate_thumbnail_png.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/cups_document_sink.hpp"
+#include "platform/cups_spooler.hpp"
 #include "print_flow/rig_tickets.hpp"
 #include "windows_print/printers.hpp"
 #include "windows_print/received_jobs.hpp"
 #include "windows_print/solid_pdf.hpp"
+#include "windows_print/windows_engine.hpp"
 
 namespace {
 
@@ -49,8 +52,8 @@ class RigThumbnail : public testing::Test {
     testing_support::TempFolder root;
     std::filesystem::path pdf = root / "red.pdf";
     std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
-    std::shared_ptr<CountingEngine> engine =
-        std::make_shared<CountingEngine>(native::windows_engine(spooler));
+    std::shared_ptr<CountingEngine> engine = std::make_shared<CountingEngine>(
+        windows_print::windows_engine(spooler, platform::cups_document_sinks()));
     std::shared_ptr<platform::AsyncRuntime> runtime =
         std::make_shared<platform::AsyncRuntime>(1, 2);
     native::Bridge bridge{runtime, engine};

@@ -9,12 +9,14 @@
 #include "calibration/digest.hpp"
 #include "flow_fixtures.hpp"
 #include "native/await_task.hpp"
-#include "native/engine.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/cups_document_sink.hpp"
+#include "platform/cups_spooler.hpp"
 #include "platform/png_codec.hpp"
 #include "rig_tickets.hpp"
 #include "windows_print/received_jobs.hpp"
 #include "windows_print/solid_pdf.hpp"
+#include "windows_print/windows_engine.hpp"
 
 namespace {
 
@@ -41,7 +43,8 @@ class PrintOnTestPrinters : public testing::Test {
 
     Result<state::Job> print(app::PrintArguments arguments) {
         app::PrintApplication application;
-        application.bridge = native::Bridge{runtime, native::windows_engine(spooler)};
+        application.bridge = native::Bridge{
+            runtime, windows_print::windows_engine(spooler, platform::cups_document_sinks())};
         application.job_sources = std::make_shared<flow_fixtures::IdleSources>();
         return testing_support::await_task(
             *runtime, app::print_file(application, backend, std::move(arguments)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_spooler.hpp"
 

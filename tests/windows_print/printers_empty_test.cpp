@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
 #include "windows_print/printers.hpp"
 

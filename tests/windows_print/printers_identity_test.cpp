@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fake_spooler.hpp"
+#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
 #include "windows_print/printers.hpp"
 

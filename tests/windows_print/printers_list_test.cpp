@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/crypto_sha256.hpp"
+#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
 #include "windows_print/printers.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups_settings_dialog.hpp"
+#include "platform/settings_dialog.hpp"
 
 namespace scripted {
 

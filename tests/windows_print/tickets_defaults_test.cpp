@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cupsd_report.hpp"
+#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
 #include "support/temp_folder.hpp"
 #include "windows_print/device_context.hpp"

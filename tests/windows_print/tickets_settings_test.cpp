@@ -9,6 +9,7 @@
 #include "platform/crypto_base64.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/cups_devmode.hpp"
+#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
 #include "scripted_dialog.hpp"
 #include "support/temp_folder.hpp"

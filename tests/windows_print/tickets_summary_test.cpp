@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_spooler.hpp"
+#include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"

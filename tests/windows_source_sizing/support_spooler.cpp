@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "json/record.hpp"
+#include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
 #include "windows_print/printers.hpp"
 #include "windows_print/tickets.hpp"

@@ -1,13 +1,14 @@
+#include "windows_print/windows_engine.hpp"
+
 #include <utility>
 
-#include "native/engine.hpp"
 #include "windows_print/engine.hpp"
 #include "windows_print/printers.hpp"
 
-namespace native {
+namespace windows_print {
 namespace {
 
-class WindowsEngine final : public Engine {
+class WindowsEngine final : public native::Engine {
   public:
     WindowsEngine(std::shared_ptr<platform::Spooler> spooler,
                   std::shared_ptr<platform::DocumentSinks> documents)
@@ -19,7 +20,9 @@ class WindowsEngine final : public Engine {
         return windows_print::run(services, program.string(), operation, std::move(payload));
     }
 
-    Result<std::vector<Printer>> printers() override { return windows_print::printers(*spooler_); }
+    Result<std::vector<native::Printer>> printers() override {
+        return windows_print::printers(*spooler_);
+    }
 
     Result<std::string> printer_identity(const std::string& name) override {
         return windows_print::printer_identity(*spooler_, name);
@@ -32,9 +35,9 @@ class WindowsEngine final : public Engine {
 
 }  // namespace
 
-std::shared_ptr<Engine> windows_engine(std::shared_ptr<platform::Spooler> spooler,
-                                       std::shared_ptr<platform::DocumentSinks> documents) {
+std::shared_ptr<native::Engine> windows_engine(std::shared_ptr<platform::Spooler> spooler,
+                                               std::shared_ptr<platform::DocumentSinks> documents) {
     return std::make_shared<WindowsEngine>(std::move(spooler), std::move(documents));
 }
 
-}  // namespace native
+}  // namespace windows_print

@@ -1,0 +1,47 @@
+#pragma once
+// One command the front end may invoke: name, JSON parameters in order, whether the command runs
+// on the invoking thread or as a task on the run time, and its body.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "main/backend.hpp"
+#include "main/command_arguments.hpp"
+#include "platform/async_runtime.hpp"
+#include "platform/result.hpp"
+#include "platform/system_dialogs.hpp"
+#include "platform/system_open.hpp"
+
+namespace app {
+
+using CommandReply = Result<nlohmann::json>;
+
+// What a command may be handed besides its JSON arguments. The run time's owner keeps it alive
+// until it has stopped it; a task is handed a copy whose run time does not own it, so that no task
+// keeps the run time alive or ends it from one of its own threads.
+struct CommandContext {
+    std::shared_ptr<platform::AsyncRuntime> runtime;
+    std::shared_ptr<Backend> backend;
+    std::shared_ptr<platform::SystemDialogs> dialogs;
+    // Opens saved previews; without one, a preview is saved but not opened.
+    std::shared_ptr<platform::DocumentOpener> opener = nullptr;
+};
+
+enum class RunsOn { InvokingThread, Task };
+
+// A synchronous body answers before it returns; a task body is a coroutine on the run time's
+// workers (parameters by value, as they outlive the invocation).
+using SyncBody = CommandReply (*)(const CommandContext& context, const Arguments& arguments);
+using TaskBody = platform::Task<CommandReply> (*)(CommandContext context, Arguments arguments);
+
+struct Command {
+    std::string_view name;
+    RunsOn runs_on;
+    std::span<const Parameter> parameters;
+    SyncBody sync_body = nullptr;  // for RunsOn::InvokingThread
+    TaskBody task_body = nullptr;  // for RunsOn::Task
+};
+
+}  // namespace app
