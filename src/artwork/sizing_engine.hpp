@@ -3,7 +3,7 @@
 // and the spooler whose paper the engine reads for a preset.
 #include <memory>
 
-#include "main/backend.hpp"
+#include "main/print_system.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/spooler.hpp"
@@ -15,8 +15,8 @@ struct SizingEngine {
     std::shared_ptr<platform::Spooler> spooler;
 };
 
-// Over the back end's print system. Sizing opens no settings dialog, so the spooler has none.
+// Over this print system. Sizing opens no settings dialog, so the spooler has none.
 SizingEngine sizing_engine(std::shared_ptr<platform::AsyncRuntime> runtime,
-                           const app::Backend& backend);
+                           const app::PrintSystemFactory& print_system);
 
 }  // namespace artwork

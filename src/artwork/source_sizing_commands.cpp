@@ -45,7 +45,7 @@ platform::Task<app::CommandReply> artwork_source_prepare_command(app::CommandCon
     prepare.preset_id = optional_text(arguments.value("presetId"));
     prepare.mode = arguments.value("mode").get<std::string>();
     prepare.width_mm = optional_number(arguments.value("widthMm"));
-    SizingEngine engine = sizing_engine(context.runtime, *context.backend);
+    SizingEngine engine = sizing_engine(context.runtime, context.print_system);
     auto preparing =
         artwork_source_prepare(std::move(engine), std::move(context.backend), std::move(prepare));
     Result<SizedArtwork> sized = co_await std::move(preparing);

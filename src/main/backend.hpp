@@ -8,7 +8,6 @@
 #include "auth/auth_state.hpp"
 #include "automation/automation_controller.hpp"
 #include "live_events/live_events_runtime.hpp"
-#include "main/print_system.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_instance_lock.hpp"
 #include "updates/update_runtime.hpp"
@@ -25,8 +24,6 @@ struct Backend {
     std::shared_ptr<assistant::AssistantRuntime> assistant_runtime;
     std::shared_ptr<auth::AuthState> auth_state;
     std::shared_ptr<updates::Runtime> update_runtime;
-    // The print system every print, preview and sizing command makes its engine from.
-    PrintSystemFactory print_system;
     // "print-app.lock", exclusively locked; never read or written. Keeping it open keeps the lock.
     platform::FileInstanceLock lock_file;
 };

@@ -9,6 +9,7 @@
 
 #include "main/backend.hpp"
 #include "main/command_arguments.hpp"
+#include "main/print_system.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 #include "platform/system_dialogs.hpp"
@@ -27,6 +28,8 @@ struct CommandContext {
     std::shared_ptr<platform::SystemDialogs> dialogs;
     // Opens saved previews; without one, a preview is saved but not opened.
     std::shared_ptr<platform::DocumentOpener> opener = nullptr;
+    // What the print, preview and sizing commands make their print engine from.
+    PrintSystemFactory print_system = nullptr;
 };
 
 enum class RunsOn { InvokingThread, Task };

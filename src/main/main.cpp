@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto runtime = std::make_shared<platform::AsyncRuntime>();
     auto handler = std::make_shared<app::CommandHandler>(
         app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>(),
-                            platform::desktop_document_opener()});
+                            platform::desktop_document_opener(), app::cups_print_system});
     const auto shown = app::run_main_window(
         {.context = app_context,
          .data_folder = (*backend)->data_dir,

@@ -5,7 +5,7 @@
 namespace app {
 
 native::Bridge print_bridge(const CommandContext& context) {
-    PrintSystem system = context.backend->print_system(system_settings_dialog(context.dialogs));
+    PrintSystem system = context.print_system(system_settings_dialog(context.dialogs));
     return native::Bridge{context.runtime, std::move(system.engine)};
 }
 

@@ -45,13 +45,6 @@ void tell_job_sources_to_stop(Backend& backend) {
     backend.live_events_runtime->request_stop();
 }
 
-// This machine's print system: its CUPS queues and jobs under the print engine.
-PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {
-    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(std::move(dialog));
-    return PrintSystem{spooler,
-                       windows_print::windows_engine(spooler, platform::cups_document_sinks())};
-}
-
 }  // namespace
 
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
@@ -73,7 +66,6 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
         .assistant_runtime = std::move(assistant_runtime),
         .auth_state = std::move(auth_state),
         .update_runtime = nullptr,  // made last, after the record
-        .print_system = cups_print_system,
         .lock_file = std::move(lock_file),
     });
     backend->update_runtime = TRY(updates::initialize(options.app_identifier));
@@ -87,6 +79,12 @@ void on_exit_requested(Backend& backend) {
 
 void on_exit(Backend& backend) {
     tell_job_sources_to_stop(backend);
+}
+
+PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {
+    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(std::move(dialog));
+    return PrintSystem{spooler,
+                       windows_print::windows_engine(spooler, platform::cups_document_sinks())};
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "main/backend.hpp"
+#include "main/print_system.hpp"
 #include "platform/result.hpp"
 
 namespace app {
@@ -32,5 +33,9 @@ void on_exit_requested(Backend& backend);
 
 // When the event loop ends: the job sources are told to stop (again, which changes nothing).
 void on_exit(Backend& backend);
+
+// This machine's print system: its CUPS queues and jobs under the print engine. The application
+// and the test host hand it to their commands.
+PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog);
 
 }  // namespace app

@@ -40,10 +40,10 @@ TEST_F(SizingLock, PreparationWaitsForTheLockAndGivesItBackWhenItRefuses) {
     std::promise<Result<artwork::SizedArtwork>> answered;
     auto answer = answered.get_future();
     artwork::PrepareArguments arguments{"/nowhere/letter.pdf", std::nullopt, "fit", std::nullopt};
-    runtime->spawn(
-        deliver(artwork::artwork_source_prepare(artwork::sizing_engine(runtime, *backend), backend,
-                                                std::move(arguments)),
-                &answered));
+    runtime->spawn(deliver(
+        artwork::artwork_source_prepare(artwork::sizing_engine(runtime, app::cups_print_system),
+                                        backend, std::move(arguments)),
+        &answered));
     EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout);
 
     print.reset();

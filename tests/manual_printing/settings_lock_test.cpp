@@ -70,7 +70,8 @@ class SettingsLock : public testing::Test {
         auto started = app::start_backend({app::build_config().identifier, home.path() / "data"});
         ASSERT_TRUE(started) << started.error();
         backend = *started;
-        handler.emplace(app::CommandContext{runtime, backend, dialogs});
+        handler.emplace(
+            app::CommandContext{runtime, backend, dialogs, nullptr, app::cups_print_system});
     }
     void TearDown() override {
         handler.reset();

@@ -103,7 +103,7 @@ class PreviewFile : public testing::Test {
         ASSERT_TRUE(started) << started.error();
         opener = std::make_shared<RecordingOpener>(viewer_opens);
         backend = *started;
-        context = app::CommandContext{runtime, backend, *dialogs, opener};
+        context = app::CommandContext{runtime, backend, *dialogs, opener, app::cups_print_system};
         handler.emplace(context);
     }
     void TearDown() override {
