@@ -59,6 +59,17 @@ async function main() {
     const details = await page.locator('.file-info span').textContent();
     check(/^PDF · 2 pages · 4 × 6 in$/.test(details), `the file line gives format, pages and size: ${details}`);
 
+    const unnamed = await page.evaluate(() =>
+      [...document.querySelectorAll('#panel-manual button, #panel-manual input, .app-sidebar button')]
+        .filter((control) => control.getClientRects().length > 0)
+        .filter((control) => {
+          const labelled = control.getAttribute('aria-label') || [...(control.labels ?? [])].map((l) => l.textContent).join('');
+          return !(labelled || control.textContent).trim();
+        })
+        .map((control) => control.outerHTML.slice(0, 80)),
+    );
+    check(unnamed.length === 0, `every button and field on the road has an accessible name: ${JSON.stringify(unnamed)}`);
+
     await page.getByRole('button', { name: 'Preview PDF' }).click();
     check(await waitFor(() => /opened .*\.pdf/.test(host.stderr)), '"Preview PDF" opens the preview PDF');
 

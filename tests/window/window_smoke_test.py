@@ -207,6 +207,10 @@ def run_checks(app, test_host, screenshot, temp):
             heading: document.querySelector('#panel-manual h1')?.textContent, secure: isSecureContext,
             scripts: [...document.scripts].map((s) => s.src),
             styles: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.href) }""")
+        timings = window.eval("""return { firstContentfulPaint:
+            performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null,
+            shellReady: performance.now() }""")
+        print(f"timings in the window (ms): {json.dumps(timings)}", flush=True)
         check(page["href"] == ORIGIN + "/index.html", "the page is the app's own index document")
         check(page["title"] == TITLE, "the page names the product")
         check(page["tabs"] == SHELL_TABS and page["heading"] == "Manual",
