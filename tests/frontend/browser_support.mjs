@@ -248,3 +248,33 @@ export async function waitFor(condition, timeoutMs = 20000) {
 export function removeFolder(path) {
   rmSync(path, { recursive: true, force: true });
 }
+
+// Runs one browser test: a temporary folder, the browser, test hosts started through `serve`
+// (stopped at the end), and an exit status that says whether every check held.
+export function runBrowserTest(testHost, frontendDir, body) {
+  const run = async () => {
+    const temp = tempFolder('browser-test-');
+    const hosts = [];
+    const browser = await launchBrowser(loadPlaywright(frontendDir));
+    const serve = async (dialogs = []) => {
+      const host = await startHost(testHost, { dataDir: join(temp, `data-${hosts.length}`), dialogs });
+      hosts.push(host);
+      return host;
+    };
+    try {
+      await body({ temp, browser, serve });
+    } finally {
+      await browser.close();
+      for (const host of hosts) await stopHost(host);
+      removeFolder(temp);
+    }
+    if (failures.length) {
+      console.log(`${failures.length} check(s) failed`);
+      process.exit(1);
+    }
+  };
+  run().catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}

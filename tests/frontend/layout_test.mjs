@@ -5,7 +5,7 @@
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
-import { check, failures, launchBrowser, loadPlaywright, openPage, removeFolder, startHost, stopHost, tempFolder } from './browser_support.mjs';
+import { BRIDGE_SCRIPT, check, openPage, runBrowserTest } from './browser_support.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const IDLE_MS = 10000;
@@ -100,32 +100,15 @@ function assetSizes(dist) {
   return rows;
 }
 
-async function main() {
-  const temp = tempFolder('browser-layout-');
-  const host = await startHost(testHost, { dataDir: join(temp, 'data') });
-  const browser = await launchBrowser(loadPlaywright(frontendDir));
-  try {
-    await layoutRules(browser, host);
-    await tabKeys(browser, host);
-    const measured = await timings(browser, host);
-    const sizes = assetSizes(join(testHost, '..', 'frontend-dist'));
-    const script = sizes.filter((row) => row.name.endsWith('.js')).reduce((sum, row) => sum + row.raw, 0);
-    check(script < 323496, `the whole script is below 323,496 bytes: ${script}`);
-    writeFileSync(join(shots, 'frontend-figures.json'), JSON.stringify({ chromium: measured, assets: sizes }, null, 2) + '\n');
-    console.log(JSON.stringify({ chromium: measured, assets: sizes }));
-    await idlePolls(browser, host);
-  } finally {
-    await browser.close();
-    await stopHost(host);
-    removeFolder(temp);
-  }
-  if (failures.length) {
-    console.log(`${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
+  const host = await serve();
+  await layoutRules(browser, host);
+  await tabKeys(browser, host);
+  const measured = await timings(browser, host);
+  const sizes = assetSizes(join(testHost, '..', 'frontend-dist'));
+  const script = sizes.filter((row) => row.name.endsWith('.js')).reduce((sum, row) => sum + row.raw, 0);
+  check(script < 323496, `the whole script is below 323,496 bytes: ${script}`);
+  writeFileSync(join(shots, 'frontend-figures.json'), JSON.stringify({ chromium: measured, assets: sizes }, null, 2) + '\n');
+  console.log(JSON.stringify({ chromium: measured, assets: sizes }));
+  await idlePolls(browser, host);
 });

@@ -3,67 +3,33 @@
 //
 // usage: node refused_print_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { join } from 'node:path';
-import {
-  check,
-  failures,
-  ipc,
-  launchBrowser,
-  loadPlaywright,
-  openPage,
-  pdfBytes,
-  removeFolder,
-  savePreset,
-  startHost,
-  stopHost,
-  tempFolder,
-  writeFile,
-} from './browser_support.mjs';
+import { check, ipc, openPage, pdfBytes, runBrowserTest, savePreset, writeFile } from './browser_support.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', 'orientation-requested': '3', copies: '1' };
 
-async function main() {
-  const temp = tempFolder('browser-refused-');
+runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   const pdf = writeFile(join(temp, 'files'), 'sheet.pdf', pdfBytes(1, 288, 432));
-  const host = await startHost(testHost, {
-    dataDir: join(temp, 'data'),
-    dialogs: [
-      { kind: 'print_settings', ok: true, options: SETTINGS },
-      { kind: 'pick_file', paths: [pdf] },
-    ],
-  });
-  const browser = await launchBrowser(loadPlaywright(frontendDir));
-  try {
-    const saved = await savePreset(host, 'Refusing', 'rejecting');
-    await ipc(host, 'open_print_settings', { presetId: saved.id });
-    const page = await openPage(browser, host);
-    await page.getByRole('button', { name: 'Choose file' }).click();
-    await page.getByRole('heading', { name: 'Ready to print' }).waitFor();
-    await page.getByRole('button', { name: 'Print', exact: true }).click();
-    const notice = page.locator('.workspace > .notice.error');
-    await notice.waitFor();
-    const text = (await notice.locator('span').textContent()) ?? '';
-    const job = (await ipc(host, 'get_app_state')).jobs[0];
-    check(job?.status === 'failed', `the back end recorded a failed job: ${job?.status}`);
-    check(text.length > 0 && text === job?.message, `the notice is the back end's text: ${text}`);
-    check((await notice.getAttribute('role')) === 'alert', 'the error notice is an alert');
-    await page.screenshot({ path: join(shots, 'refused-print.png') });
+  const host = await serve([
+    { kind: 'print_settings', ok: true, options: SETTINGS },
+    { kind: 'pick_file', paths: [pdf] },
+  ]);
+  const saved = await savePreset(host, 'Refusing', 'rejecting');
+  await ipc(host, 'open_print_settings', { presetId: saved.id });
+  const page = await openPage(browser, host);
+  await page.getByRole('button', { name: 'Choose file' }).click();
+  await page.getByRole('heading', { name: 'Ready to print' }).waitFor();
+  await page.getByRole('button', { name: 'Print', exact: true }).click();
+  const notice = page.locator('.workspace > .notice.error');
+  await notice.waitFor();
+  const text = (await notice.locator('span').textContent()) ?? '';
+  const job = (await ipc(host, 'get_app_state')).jobs[0];
+  check(job?.status === 'failed', `the back end recorded a failed job: ${job?.status}`);
+  check(text.length > 0 && text === job?.message, `the notice is the back end's text: ${text}`);
+  check((await notice.getAttribute('role')) === 'alert', 'the error notice is an alert');
+  await page.screenshot({ path: join(shots, 'refused-print.png') });
 
-    await page.getByRole('tab', { name: 'History' }).click();
-    const item = page.locator('#panel-history .history-item').first();
-    check((await item.locator('.status-tag.failed').textContent()) === 'Failed', 'the refreshed history lists the failed job');
-  } finally {
-    await browser.close();
-    await stopHost(host);
-    removeFolder(temp);
-  }
-  if (failures.length) {
-    console.log(`${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+  await page.getByRole('tab', { name: 'History' }).click();
+  const item = page.locator('#panel-history .history-item').first();
+  check((await item.locator('.status-tag.failed').textContent()) === 'Failed', 'the refreshed history lists the failed job');
 });
