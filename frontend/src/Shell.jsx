@@ -6,7 +6,7 @@ import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AssistantPanel, EventsPanel, PresetsPanel, WatchFolderPanel } from './panels.jsx';
-import { DEFAULT_HOT_FOLDER_CONFIG, DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
+import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
 import { AppDialog } from './widgets.jsx';
 
@@ -66,6 +66,19 @@ function useHotFolderPoll({ loaded, active, generation, onState, onError, onActi
   }, [loaded, active, generation]);
 }
 
+// A job source that runs, in the header, with the button that stops it.
+function RunningStatus({ text, action, disabled = false, onAction }) {
+  return (
+    <div className="global-automation" role="status">
+      <span className="running-dot" />
+      <span>{text}</span>
+      <button type="button" className="button mini" disabled={disabled} onClick={onAction}>
+        {action}
+      </button>
+    </div>
+  );
+}
+
 export function Shell() {
   const [tab, setTab] = useState('manual');
   const [presets, setPresets] = useState([]);
@@ -80,8 +93,6 @@ export function Shell() {
   const [hotFolderState, setHotFolderState] = useState(DEFAULT_HOT_FOLDER_STATE);
   const [hotFolderLoaded, setHotFolderLoaded] = useState(false);
   const [hotFolderError, setHotFolderError] = useState('');
-  const [, setWatchFolderDraft] = useState(DEFAULT_HOT_FOLDER_CONFIG);
-  const lastSavedConfig = useRef('');
   const lastActivity = useRef('');
   const requestGeneration = useRef(0);
   const [stopInProgress, setStopInProgress] = useState(false);
@@ -143,11 +154,8 @@ export function Shell() {
     return true;
   }, []);
 
-  const takeLoadedHotFolder = useCallback((state, presetId) => {
+  const takeLoadedHotFolder = useCallback((state) => {
     setHotFolderState(state);
-    const draft = state.config ?? { ...DEFAULT_HOT_FOLDER_CONFIG, presetId: presetId ?? '' };
-    setWatchFolderDraft(draft);
-    lastSavedConfig.current = JSON.stringify(draft);
     lastActivity.current = JSON.stringify(state.activity ?? []);
     setHotFolderLoaded(true);
     setHotFolderError('');
@@ -159,20 +167,18 @@ export function Shell() {
     Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
       ([app, printerList, hotFolder]) => {
         if (!mounted) return;
-        let selected = null;
         if (app.status === 'fulfilled') {
           const list = app.value.presets ?? [];
           setPresets(list);
           setJobs(app.value.jobs ?? []);
-          selected = list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null;
-          setSelectedPresetId(selected);
+          setSelectedPresetId(list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null);
           setSavedDataLoaded(true);
         } else {
           setNotice({ type: 'error', text: `Could not load presets: ${errorText(app.reason)}` });
         }
         if (printerList.status === 'fulfilled') setPrinters(printerList.value ?? []);
         else setPrintersError(errorText(printerList.reason));
-        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value, selected);
+        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value);
         else setHotFolderError(errorText(hotFolder.reason));
         setLoading(false);
       },
@@ -222,7 +228,7 @@ export function Shell() {
   const retryHotFolder = () =>
     runBusy('Loading automation', async () => {
       const state = await invoke('get_automation_state', {});
-      takeLoadedHotFolder(state, selectedPresetId);
+      takeLoadedHotFolder(state);
     });
 
   const refreshPrinters = () =>
@@ -336,22 +342,15 @@ export function Shell() {
           </div>
           <div className="header-actions">
             {hotFolderActive ? (
-              <div className="global-automation" role="status">
-                <span className="running-dot" />
-                <span>{hotFolderState.stopping ? 'Stopping automation…' : 'Automation running'}</span>
-                <button type="button" className="button mini" disabled={stopInProgress || hotFolderState.stopping} onClick={stopHotFolder}>
-                  Stop
-                </button>
-              </div>
+              <RunningStatus
+                text={hotFolderState.stopping ? 'Stopping automation…' : 'Automation running'}
+                action="Stop"
+                disabled={stopInProgress || hotFolderState.stopping}
+                onAction={stopHotFolder}
+              />
             ) : null}
             {eventsState.running ? (
-              <div className="global-automation" role="status">
-                <span className="running-dot" />
-                <span>{eventsState.simulate ? 'Event simulation' : 'Event watching'}</span>
-                <button type="button" className="button mini" onClick={stopEvents}>
-                  Stop events
-                </button>
-              </div>
+              <RunningStatus text={eventsState.simulate ? 'Event simulation' : 'Event watching'} action="Stop events" onAction={stopEvents} />
             ) : null}
           </div>
         </header>

@@ -111,14 +111,6 @@ export function queueStateLabel(printer) {
   }
 }
 
-export const DEFAULT_HOT_FOLDER_CONFIG = Object.freeze({
-  presetId: '',
-  presetIds: [],
-  incomingFolder: '',
-  sentFolder: '',
-  includeExisting: false,
-});
-
 export const DEFAULT_HOT_FOLDER_STATE = Object.freeze({
   config: null,
   running: false,
