@@ -61,6 +61,26 @@ async function tabKeys(browser, host) {
   await page.context().close();
 }
 
+async function settingsDialog(browser, host) {
+  const page = await openPage(browser, host);
+  const opener = page.getByRole('button', { name: 'Settings', exact: true });
+  const dialog = page.getByRole('dialog', { name: 'Settings' });
+  const focusedOpener = () => page.evaluate(() => document.activeElement?.textContent === 'Settings');
+  await opener.click();
+  await dialog.waitFor();
+  check((await dialog.locator('.settings-version').textContent()) === 'CORVANTA Print · Version 0.13.14 · Windows 11 · x64', 'the Settings dialog gives the version line');
+  await page.screenshot({ path: join(shots, 'settings-dialog.png') });
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  check(await focusedOpener(), 'Escape closes the Settings dialog and the focus returns to its button');
+  await opener.click();
+  await dialog.waitFor();
+  await page.mouse.click(5, 400);
+  await dialog.waitFor({ state: 'detached' });
+  check(await focusedOpener(), 'a click on the backdrop closes it and the focus returns');
+  await page.context().close();
+}
+
 async function idlePolls(browser, host) {
   const page = await openPage(browser, host);
   await page.waitForTimeout(500); // the panels' own mount calls
@@ -104,6 +124,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
   const host = await serve();
   await layoutRules(browser, host);
   await tabKeys(browser, host);
+  await settingsDialog(browser, host);
   const measured = await timings(browser, host);
   const sizes = assetSizes(join(testHost, '..', 'frontend-dist'));
   const script = sizes.filter((row) => row.name.endsWith('.js')).reduce((sum, row) => sum + row.raw, 0);
