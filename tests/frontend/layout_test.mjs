@@ -33,6 +33,15 @@ async function layoutRules(browser, host) {
     check(matches, `at ${width} px: ${JSON.stringify(found)}`);
     await page.screenshot({ path: join(shots, `shell-${width}.png`) });
   }
+  // In one column the whole layout scrolls: the print button is reached, not cut off.
+  await page.locator('.print-button').scrollIntoViewIfNeeded();
+  const reached = await page.evaluate(() => {
+    const button = document.querySelector('.print-button').getBoundingClientRect();
+    const column = document.querySelector('.manual-controls').getBoundingClientRect();
+    return button.bottom <= window.innerHeight && button.bottom <= column.bottom;
+  });
+  check(reached, 'at 820 px the print button scrolls into view inside its column');
+  await page.screenshot({ path: join(shots, 'shell-820-scrolled.png') });
   await page.setViewportSize({ width: 540, height: 790 });
   await page.screenshot({ path: join(shots, 'shell-540.png') });
   await page.context().close();
