@@ -37,6 +37,8 @@ export function useManualTab(shell) {
   const printerChanged = Boolean(preset && printer && preset.printerName !== printer.name);
   const colorText = preset ? colorReadinessText(preset, shell.profiles, shell.profilesLoaded, shell.profilesError) : '';
   const key = inspectionKey({ preset, artworkPath, printerChanged, editorDirty: shell.editorDirty, colorText, recheck });
+  const currentKey = useRef(key);
+  currentKey.current = key;
   const document = inspection && inspection.key === key ? inspection.info : null;
   const previewUrl = preview && preview.key === key ? preview.url : null;
   const clippingAccepted = key !== null && key === clippingAcceptance;
@@ -189,7 +191,7 @@ export function useManualTab(shell) {
     const atKey = key;
     shell.runBusy('Opening PDF preview', async () => {
       const answer = await invoke('preview_file', { filePath: artworkPath, presetId: preset.id });
-      if (generation.current && atKey === key) setInspection({ key: atKey, info: answer.document });
+      if (currentKey.current === atKey) setInspection({ key: atKey, info: answer.document });
     });
   };
 
