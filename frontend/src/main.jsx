@@ -1,11 +1,15 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './App.jsx';
-import { invoke } from './ipc.js';
+import { Shell } from './Shell.jsx';
+import { UnitsProvider } from './units.jsx';
 import './styles.css';
+
+document.title = 'CORVANTA Print';
 
 createRoot(document.getElementById('root')).render(
   <StrictMode>
-    <App invoke={invoke} />
+    <UnitsProvider>
+      <Shell />
+    </UnitsProvider>
   </StrictMode>,
 );

@@ -13,6 +13,7 @@
 #include "native/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "state/saved_state.hpp"
+#include "windows_print/artwork.hpp"
 #include "windows_source_sizing/inspect.hpp"
 #include "windows_source_sizing/prepare_source.hpp"
 
@@ -91,6 +92,21 @@ platform::Task<Result<SizedArtwork>> prepare_locked(SizingEngine engine,
     co_return sized;
 }
 
+// An image measured at an assumed resolution states none: its 72 DPI is for the proportions
+// only, and a stated resolution would offer to keep a size the file never had.
+Result<native::DocumentInfo> measured_source(const std::filesystem::path& source) {
+    native::DocumentInfo document = TRY(windows_print::source_sizing::source_info(source));
+    if (document.format == "PDF")
+        return document;
+    const windows_print::ImageSize size =
+        TRY(windows_print::image_size_optional(source, std::nullopt, true));
+    if (size.resolution_assumed) {
+        document.dpi_x = 0;
+        document.dpi_y = 0;
+    }
+    return document;
+}
+
 }  // namespace
 
 platform::Task<Result<native::DocumentInfo>> artwork_source_info(
@@ -98,7 +114,7 @@ platform::Task<Result<native::DocumentInfo>> artwork_source_info(
     Result<std::filesystem::path> source = native::validate_file(file_path);
     if (!source)
         co_return fail(std::move(source).error());
-    auto job = [source = *source] { return windows_print::source_sizing::source_info(source); };
+    auto job = [source = *source] { return measured_source(source); };
     auto measuring = platform::run_blocking(*runtime, std::move(job));
     co_return co_await std::move(measuring);
 }

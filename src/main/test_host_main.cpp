@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     }
 
     auto runtime = std::make_shared<platform::AsyncRuntime>();
-    app::CommandHandler handler({runtime, *backend, *dialogs, nullptr, app::cups_print_system});
+    app::CommandHandler handler({runtime, *backend, *dialogs,
+                                 std::make_shared<app::ScriptedDocumentOpener>(*dialogs),
+                                 app::cups_print_system});
     std::unique_ptr<app::FrontendServer> server;
     if (options->serve_port) {
         auto served = app::serve_frontend(*options->serve_port, app::embedded_asset_table(),

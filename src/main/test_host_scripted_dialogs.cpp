@@ -1,6 +1,7 @@
 #include "main/test_host_scripted_dialogs.hpp"
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,8 +14,8 @@ namespace {
 
 using Answer = ScriptedDialogs::Answer;
 
-constexpr std::array<std::string_view, 4> kinds{"pick_file", "pick_folder", "save_file",
-                                                "print_settings"};
+constexpr std::array<std::string_view, 5> kinds{"pick_file", "pick_folder", "save_file",
+                                                "print_settings", "open_document"};
 
 Result<std::string> text_member(const json::Tree& line, const char* key) {
     auto found = line.find(key);
@@ -82,6 +83,8 @@ Result<Answer> answer_of(const std::string& kind, const json::Tree& line) {
         return chosen_paths(line);
     if (kind == "print_settings")
         return chosen_settings(line);
+    if (kind == "open_document")
+        return Answer{};
     return chosen_path(line);
 }
 
@@ -184,6 +187,14 @@ void ScriptedDialogs::save_file(platform::SaveFileRequest,
 void ScriptedDialogs::print_settings(platform::PrintSettingsRequest,
                                      platform::DialogCallback<platform::PrintOptions> done) {
     deliver(next("print_settings"), done, options_of);
+}
+
+bool ScriptedDialogs::open_document(const std::filesystem::path& path) {
+    Result<Answer> answer = next("open_document");
+    if (!answer || answer->outcome != Answer::Outcome::Chosen)
+        return false;
+    std::fprintf(stderr, "opened %s\n", path.c_str());
+    return true;
 }
 
 }  // namespace app

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gtk_handles.hpp"
+#include "platform/gtk_window_drops.hpp"
 
 namespace platform::webkit_test_control {
 namespace {
@@ -58,6 +60,20 @@ void snapshot(const Control& control, const std::string& path) {
     answer("SNAPSHOT " + std::to_string(width) + "x" + std::to_string(height));
 }
 
+// A drag of the paths onto the window: it enters, then drops, as GTK reports a real one.
+void drop(const Control& control, std::string_view list) {
+    std::vector<std::string> paths;
+    while (!list.empty()) {
+        const std::size_t end = list.find(' ');
+        if (end != 0)
+            paths.emplace_back(list.substr(0, end));
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    gtk_window_drops::deliver(control.view, "enter");
+    gtk_window_drops::deliver(control.view, "drop", paths);
+    answer("DROP " + std::to_string(paths.size()));
+}
+
 void run_line(const Control& control, std::string_view line) {
     if (line.starts_with("eval ")) {
         const std::string_view body = line.substr(5);
@@ -66,6 +82,8 @@ void run_line(const Control& control, std::string_view line) {
             nullptr, on_script_done, nullptr);
     } else if (line.starts_with("snapshot ")) {
         snapshot(control, std::string(line.substr(9)));
+    } else if (line.starts_with("drop ")) {
+        drop(control, line.substr(5));
     } else if (line == "close") {
         gtk_window_close(control.window);
     } else {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gtk_handles.hpp"
+#include "platform/gtk_window_drops.hpp"
 #include "platform/webkit_bridge.hpp"
 #include "platform/webkit_test_control.hpp"
 
@@ -167,6 +168,7 @@ Status run_window(const WindowSettings& settings, WindowCallbacks callbacks) {
     window.bridge = {view, window.origin, window.callbacks.invoke};
     webkit_bridge::install(content.get(), window.bridge);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+    gtk_window_drops::install(view);
 
     GtkWidget* top = make_window(window);
     gtk_container_add(GTK_CONTAINER(top), view_widget);

@@ -46,6 +46,9 @@ TEST(ArtworkSourceInfo, TellsThatAnImageHasNoPrintSize) {
     // 72 pixels to the inch, for the proportions only.
     EXPECT_NEAR(document.at("pages").at(0).at("widthMm").get<double>(), 127.0, tolerance_mm);
     EXPECT_NEAR(document.at("pages").at(0).at("heightMm").get<double>(), 50.8, tolerance_mm);
+    // The 72 DPI are assumed, not stated by the file.
+    EXPECT_EQ(document.at("dpiX"), 0);
+    EXPECT_EQ(document.at("dpiY"), 0);
     const auto warnings = document.at("warnings").get<std::vector<std::string>>();
     for (const char* warning :
          {"This image has no saved print size. Choose the size of the whole sheet to continue.",
@@ -53,6 +56,17 @@ TEST(ArtworkSourceInfo, TellsThatAnImageHasNoPrintSize) {
           "are not a known physical print size."}) {
         EXPECT_NE(std::find(warnings.begin(), warnings.end(), warning), warnings.end()) << warning;
     }
+}
+
+TEST(ArtworkSourceInfo, AnswersTheResolutionAnImageStates) {
+    SizingHost host;
+    // 11811 pixels per metre: 300 DPI.
+    const auto source = host.artwork("print.png", sizing_test::png_file(1181, 590, 11811));
+
+    const json answer = host.ask("artwork_source_info", {{"filePath", source.string()}});
+    ASSERT_EQ(error_of(answer), "");
+    EXPECT_NEAR(answer.at("ok").at("dpiX").get<double>(), 300, 0.01);
+    EXPECT_NEAR(answer.at("ok").at("dpiY").get<double>(), 300, 0.01);
 }
 
 TEST(ArtworkSourceInfo, RefusesWhatTheFileCheckRefuses) {

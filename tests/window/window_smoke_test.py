@@ -33,6 +33,9 @@ ROUND_TRIPS = [
     ("no_such_command", {}),
 ]
 
+SHELL_TABS = ["Manual", "Watch folder", "Events", "Assistant", "History", "Printer presets"]
+DROP_REFUSAL = "Choose one PDF, PNG or JPG file at a time."
+
 failures = []
 
 
@@ -139,6 +142,47 @@ def shows_something(path):
     return len(set(zlib.decompress(pixels))) > 16
 
 
+def one_page_pdf():
+    content = b"0 0 1 rg 50 50 100 100 re f"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 432] /Contents 4 0 R >>",
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    return out + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+
+
+def check_drops(window, temp, screenshot):
+    """A drop on the window goes to the Manual tab's drop rule, as GTK hands it over."""
+    folder = os.path.join(temp, "dropped")
+    os.makedirs(folder)
+    pdf = os.path.join(folder, "dropped-artwork.pdf")
+    with open(pdf, "wb") as out:
+        out.write(one_page_pdf())
+    other = os.path.join(folder, "second.png")
+    shutil.copy(pdf, other)
+
+    window.send("drop " + pdf)
+    check(window.line() == "DROP 1", "the window takes a drop of one file")
+    shown = window.wait_for("return document.querySelector('.file-info strong')?.textContent")
+    title = window.eval("return document.querySelector('.file-info strong').title")
+    check(shown == "dropped-artwork.pdf" and title == pdf, f"a dropped PDF becomes the artwork: {shown}")
+
+    window.send(f"drop {pdf} {other}")
+    check(window.line() == "DROP 2", "the window takes a drop of two files")
+    notice = window.wait_for("return document.querySelector('.workspace > .notice.error')?.textContent")
+    check(notice is not None and notice.startswith(DROP_REFUSAL), f"two files are refused: {notice}")
+    kept = window.eval("return document.querySelector('.file-info strong')?.textContent")
+    check(kept == "dropped-artwork.pdf", "the refused drop keeps the artwork")
+    window.send("snapshot " + os.path.join(os.path.dirname(screenshot), "window-drops.png"))
+    check(window.line().startswith("SNAPSHOT "), "a screenshot after the drops is saved")
+
+
 def run_checks(app, test_host, screenshot, temp):
     env = dict(os.environ)
     for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
@@ -156,14 +200,21 @@ def run_checks(app, test_host, screenshot, temp):
               f"the window titled {TITLE!r} appears at {WIDTH}x{HEIGHT}")
         check(minimum_size() == (920, 680), "the window cannot be made smaller than 920x680")
 
-        window.wait_for("return ['ok', 'error'].includes(document.querySelector('.backend-answer')"
-                        "?.dataset.state) && document.readyState === 'complete'")
+        window.wait_for("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
+                        " === 'false' && document.readyState === 'complete'")
         page = window.eval("""return { href: location.href, title: document.title,
-            heading: document.querySelector('h1')?.textContent, secure: isSecureContext,
+            tabs: [...document.querySelectorAll('[role=tab]')].map((t) => t.textContent),
+            heading: document.querySelector('#panel-manual h1')?.textContent, secure: isSecureContext,
             scripts: [...document.scripts].map((s) => s.src),
             styles: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.href) }""")
+        timings = window.eval("""return { firstContentfulPaint:
+            performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null,
+            shellReady: performance.now() }""")
+        print(f"timings in the window (ms): {json.dumps(timings)}", flush=True)
         check(page["href"] == ORIGIN + "/index.html", "the page is the app's own index document")
-        check(page["title"] == TITLE and page["heading"] == TITLE, "the page names the product")
+        check(page["title"] == TITLE, "the page names the product")
+        check(page["tabs"] == SHELL_TABS and page["heading"] == "Manual",
+              f"the page shows the shell with its tabs and the Manual tab: {page['tabs']}")
         check(bool(page["scripts"]) and all(s.startswith(ORIGIN + "/assets/index-")
                                             for s in page["scripts"] + page["styles"]),
               "script and stylesheet come from the app's origin")
@@ -175,13 +226,7 @@ def run_checks(app, test_host, screenshot, temp):
         check("content-security-policy" not in headers,
               "the index document is served without a content-security policy")
 
-        shown = window.eval("return document.querySelector('.backend-answer').textContent")
         expected = test_host_answers(test_host, os.path.join(temp, "test-host-data"), env)
-        first = expected[0] if expected else {}
-        shown_as_answer = ({"error": shown} if "error" in first
-                           else {"ok": json.loads(shown)} if shown.startswith(("{", "[")) else None)
-        check(shown_as_answer == first,
-              f"the page shows the back end's answer to update_status: {shown}")
         for (name, args), answer in zip(ROUND_TRIPS, expected):
             check(page_answer(window, name, args) == answer,
                   f"invoke {name} {json.dumps(args)} answers as the test host: {answer}")
@@ -195,6 +240,8 @@ def run_checks(app, test_host, screenshot, temp):
         window.send("snapshot " + screenshot)
         check(window.line() == f"SNAPSHOT {WIDTH}x{HEIGHT}" and png_size(screenshot) == (WIDTH, HEIGHT)
               and shows_something(screenshot), f"a screenshot of the window is saved in {screenshot}")
+
+        check_drops(window, temp, screenshot)
 
         check(window.eval("return typeof window.webkit?.messageHandlers?.corvanta") == "undefined",
               "the page's own scripts cannot post to the command handler directly")

@@ -1,0 +1,411 @@
+// The application shell: header, navigation, the shared notice, the tab panels and the dialogs.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import logo from './assets/corvanta-logo.svg';
+import { HistoryPanel } from './HistoryTab.jsx';
+import { HelpIcon, Icon } from './icons.jsx';
+import { invoke } from './ipc.js';
+import { ManualPanel, useManualTab } from './ManualTab.jsx';
+import { AssistantPanel, EventsPanel, PresetsPanel, WatchFolderPanel } from './panels.jsx';
+import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
+import { SheetSizeDialog } from './SheetSizeDialog.jsx';
+import { AppDialog } from './widgets.jsx';
+
+export const TABS = [
+  { id: 'manual', label: 'Manual', group: 'Print', icon: 'printer' },
+  { id: 'automated', label: 'Watch folder', group: 'Print', icon: 'folder' },
+  { id: 'events', label: 'Events', group: 'Print', icon: 'calendar' },
+  { id: 'assistant', label: 'Assistant', group: 'Print', icon: 'settings' },
+  { id: 'history', label: 'History', group: 'Manage', icon: 'clock' },
+  { id: 'settings', label: 'Printer presets', group: 'Manage', icon: 'settings' },
+];
+
+const NAVIGATION_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End'];
+
+export function keyTarget(current, key) {
+  const at = TABS.findIndex((tab) => tab.id === current);
+  const last = TABS.length - 1;
+  if (key === 'Home') return TABS[0].id;
+  if (key === 'End') return TABS[last].id;
+  if (key === 'ArrowRight' || key === 'ArrowDown') return TABS[at === last ? 0 : at + 1].id;
+  return TABS[at === 0 ? last : at - 1].id;
+}
+
+export const POLL_ACTIVE_MS = 1000;
+export const POLL_IDLE_MS = 4000;
+
+// The hot-folder poll: one request at a time, dropped when the request generation moved on.
+function useHotFolderPoll({ loaded, active, generation, onState, onError, onActivity }) {
+  const handlers = useRef({ onState, onError, onActivity });
+  handlers.current = { onState, onError, onActivity };
+  useEffect(() => {
+    if (!loaded) return undefined;
+    let stopped = false;
+    let timer = null;
+    const tick = async () => {
+      const asked = generation.current;
+      const dropped = () => stopped || generation.current !== asked;
+      try {
+        const state = await invoke('get_automation_state', {});
+        if (dropped()) return;
+        const changed = handlers.current.onState(state);
+        if (changed) {
+          const app = await invoke('get_app_state', {});
+          if (!stopped) handlers.current.onActivity(app.jobs ?? []);
+        }
+      } catch (failure) {
+        if (!dropped()) handlers.current.onError(errorText(failure));
+      } finally {
+        if (!stopped) timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+      }
+    };
+    timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+    return () => {
+      stopped = true;
+      clearTimeout(timer);
+    };
+  }, [loaded, active, generation]);
+}
+
+// A job source that runs, in the header, with the button that stops it.
+function RunningStatus({ text, action, disabled = false, onAction }) {
+  return (
+    <div className="global-automation" role="status">
+      <span className="running-dot" />
+      <span>{text}</span>
+      <button type="button" className="button mini" disabled={disabled} onClick={onAction}>
+        {action}
+      </button>
+    </div>
+  );
+}
+
+export function Shell() {
+  const [tab, setTab] = useState('manual');
+  const [presets, setPresets] = useState([]);
+  const [selectedPresetId, setSelectedPresetId] = useState(null);
+  const [printers, setPrinters] = useState([]);
+  const [printersError, setPrintersError] = useState('');
+  const [profiles, setProfiles] = useState([]);
+  const [profilesLoaded, setProfilesLoaded] = useState(false);
+  const [profilesError, setProfilesError] = useState('');
+  const [jobs, setJobs] = useState([]);
+  const sessionJobs = useRef(new Map());
+  const [hotFolderState, setHotFolderState] = useState(DEFAULT_HOT_FOLDER_STATE);
+  const [hotFolderLoaded, setHotFolderLoaded] = useState(false);
+  const [hotFolderError, setHotFolderError] = useState('');
+  const lastActivity = useRef('');
+  const requestGeneration = useRef(0);
+  const [stopInProgress, setStopInProgress] = useState(false);
+  const [eventsState, setEventsState] = useState({ running: false });
+  const [assistantState, setAssistantState] = useState({ running: false, allowedPresetIds: [] });
+  const [loading, setLoading] = useState(true);
+  const [savedDataLoaded, setSavedDataLoaded] = useState(false);
+  const [busyLabel, setBusyLabel] = useState('');
+  const running = useRef(false);
+  const [notice, setNotice] = useState(null);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [dragOver, setDragOver] = useState(false);
+
+  const editorDirty = false; // the preset editor is not in this front end yet
+  const locked = loading || busyLabel !== '' || !savedDataLoaded;
+  const idle = !loading && busyLabel === '';
+  const hotFolderActive = Boolean(hotFolderState.running || hotFolderState.stopping);
+  const hotFolderPresets = hotFolderState.activePresetIds ?? [hotFolderState.activePresetId];
+
+  const showNotice = useCallback((type, text) => setNotice({ type, text }), []);
+  const clearNotice = useCallback(() => setNotice(null), []);
+  const loadingRef = useRef(true);
+  loadingRef.current = loading;
+
+  const runBusy = useCallback(async (label, work) => {
+    if (running.current || loadingRef.current) return;
+    running.current = true;
+    setBusyLabel(label);
+    setNotice(null);
+    try {
+      await work();
+    } catch (failure) {
+      setNotice({ type: 'error', text: errorText(failure) });
+    } finally {
+      running.current = false;
+      setBusyLabel('');
+    }
+  }, []);
+
+  const applyJobMerge = useCallback((backendJobs, extra) => {
+    const merged = mergeJobs(backendJobs, sessionJobs.current, extra);
+    sessionJobs.current = merged.sessionJobs;
+    setJobs(merged.jobs);
+  }, []);
+
+  const putJobFirst = useCallback((job, sessionOnly) => {
+    if (!job) return;
+    if (sessionOnly) sessionJobs.current.set(job.id, job);
+    setJobs((list) => [job, ...list.filter((entry) => entry.id !== job.id)]);
+  }, []);
+
+  const takeHotFolderState = useCallback((state) => {
+    setHotFolderState(state);
+    setHotFolderError('');
+    const activity = JSON.stringify(state?.activity ?? []);
+    if (activity === lastActivity.current) return false;
+    lastActivity.current = activity;
+    return true;
+  }, []);
+
+  const takeLoadedHotFolder = useCallback((state) => {
+    setHotFolderState(state);
+    lastActivity.current = JSON.stringify(state.activity ?? []);
+    setHotFolderLoaded(true);
+    setHotFolderError('');
+  }, []);
+
+  // Start-up.
+  useEffect(() => {
+    let mounted = true;
+    Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
+      ([app, printerList, hotFolder]) => {
+        if (!mounted) return;
+        if (app.status === 'fulfilled') {
+          const list = app.value.presets ?? [];
+          setPresets(list);
+          setJobs(app.value.jobs ?? []);
+          setSelectedPresetId(list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null);
+          setSavedDataLoaded(true);
+        } else {
+          setNotice({ type: 'error', text: `Could not load presets: ${errorText(app.reason)}` });
+        }
+        if (printerList.status === 'fulfilled') setPrinters(printerList.value ?? []);
+        else setPrintersError(errorText(printerList.reason));
+        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value);
+        else setHotFolderError(errorText(hotFolder.reason));
+        setLoading(false);
+      },
+    );
+    invoke('get_color_profiles', {}).then(
+      (list) => {
+        if (!mounted) return;
+        setProfiles(list ?? []);
+        setProfilesLoaded(true);
+        setProfilesError('');
+      },
+      (failure) => mounted && setProfilesError(errorText(failure)),
+    );
+    return () => {
+      mounted = false;
+    };
+  }, [takeLoadedHotFolder]);
+
+  useHotFolderPoll({
+    loaded: hotFolderLoaded,
+    active: hotFolderActive,
+    generation: requestGeneration,
+    onState: takeHotFolderState,
+    onError: setHotFolderError,
+    onActivity: (list) => applyJobMerge(list),
+  });
+
+  const stopHotFolder = async () => {
+    if (stopInProgress || hotFolderState.stopping) return;
+    setStopInProgress(true);
+    requestGeneration.current += 1;
+    try {
+      const state = await invoke('stop_automation', {});
+      requestGeneration.current += 1;
+      setHotFolderState(state);
+      setHotFolderError('');
+    } catch (failure) {
+      setNotice({ type: 'error', text: `Could not stop automation: ${errorText(failure)}` });
+    } finally {
+      setStopInProgress(false);
+    }
+  };
+
+  const stopEvents = () =>
+    invoke('live_events_stop', {}).catch((failure) => setNotice({ type: 'error', text: errorText(failure) }));
+
+  const retryHotFolder = () =>
+    runBusy('Loading automation', async () => {
+      const state = await invoke('get_automation_state', {});
+      takeLoadedHotFolder(state);
+    });
+
+  const refreshPrinters = () =>
+    runBusy('Refreshing printers', async () => {
+      try {
+        setPrinters((await invoke('get_printers', {})) ?? []);
+        setPrintersError('');
+      } catch (failure) {
+        setPrintersError(errorText(failure));
+        throw failure;
+      }
+    });
+
+  const tabRefs = useRef({});
+  const navigate = useCallback((target) => setTab(target), []);
+  const onTabKey = (event) => {
+    if (!NAVIGATION_KEYS.includes(event.key)) return;
+    event.preventDefault();
+    const target = keyTarget(tab, event.key);
+    navigate(target);
+    if (!editorDirty) tabRefs.current[target]?.focus();
+  };
+
+  const shell = {
+    presets,
+    selectedPresetId,
+    setSelectedPresetId,
+    printers,
+    printersError,
+    profiles,
+    profilesLoaded,
+    profilesError,
+    locked,
+    idle,
+    editorDirty,
+    busyLabel,
+    hotFolderState,
+    hotFolderLoaded,
+    hotFolderError,
+    hotFolderActive,
+    hotFolderPresets,
+    eventsState,
+    assistantState,
+    dragOver,
+    runBusy,
+    showNotice,
+    clearNotice,
+    navigate,
+    refreshPrinters,
+    retryHotFolder,
+    upsertPreset: (preset) => setPresets((list) => upsertPreset(list, preset)),
+    putJobFirst,
+    mergeJobs: applyJobMerge,
+  };
+  const manual = useManualTab(shell);
+
+  // Window drops reach the Manual tab only while it is shown, idle and no editor is dirty.
+  const dropSnapshot = useRef({});
+  dropSnapshot.current = { tab, idle, editorDirty, drop: manual.dropPaths };
+  useEffect(() => {
+    let unsubscribe = null;
+    let mounted = true;
+    import('./windowDrops.js')
+      .then(({ onWindowDrop }) => {
+        if (!mounted) return;
+        unsubscribe = onWindowDrop(({ type, paths }) => {
+          if (type === 'leave' || type === 'drop') setDragOver(false);
+          const now = dropSnapshot.current;
+          if (now.tab !== 'manual' || !now.idle || now.editorDirty) return;
+          if (type === 'enter' || type === 'over') setDragOver(true);
+          else if (type === 'drop') now.drop(paths);
+        });
+      })
+      .catch(() => {
+        // Without the window module, drops on the window are not taken.
+      });
+    return () => {
+      mounted = false;
+      unsubscribe?.();
+    };
+  }, []);
+
+  const groups = useMemo(() => ({ Print: TABS.filter((t) => t.group === 'Print'), Manage: TABS.filter((t) => t.group === 'Manage') }), []);
+  const tabButton = (entry) => (
+    <button
+      key={entry.id}
+      type="button"
+      id={`tab-${entry.id}`}
+      role="tab"
+      ref={(element) => {
+        tabRefs.current[entry.id] = element;
+      }}
+      aria-selected={tab === entry.id ? 'true' : 'false'}
+      aria-controls={`panel-${entry.id}`}
+      tabIndex={tab === entry.id ? 0 : -1}
+      onClick={() => navigate(entry.id)}
+      onKeyDown={onTabKey}
+    >
+      <Icon name={entry.icon} />
+      <span>{entry.label}</span>
+    </button>
+  );
+
+  return (
+    <div className="print-app">
+      <div className="app-chrome">
+        <header className="app-header">
+          <div className="brand">
+            <img src={logo} alt="CORVANTA" />
+            <span className="product-name">Print</span>
+          </div>
+          <div className="header-actions">
+            {hotFolderActive ? (
+              <RunningStatus
+                text={hotFolderState.stopping ? 'Stopping automation…' : 'Automation running'}
+                action="Stop"
+                disabled={stopInProgress || hotFolderState.stopping}
+                onAction={stopHotFolder}
+              />
+            ) : null}
+            {eventsState.running ? (
+              <RunningStatus text={eventsState.simulate ? 'Event simulation' : 'Event watching'} action="Stop events" onAction={stopEvents} />
+            ) : null}
+          </div>
+        </header>
+        <nav className="app-sidebar" role="tablist" aria-orientation="vertical" aria-label="Print navigation">
+          <div className="sidebar-section">
+            <span className="sidebar-label" role="presentation">
+              Print
+            </span>
+            {groups.Print.map(tabButton)}
+          </div>
+          <div className="sidebar-section sidebar-manage">
+            <span className="sidebar-label" role="presentation">
+              Manage
+            </span>
+            {groups.Manage.map(tabButton)}
+          </div>
+          <div className="sidebar-bottom">
+            <button type="button" className="sidebar-help" onClick={() => setSettingsOpen(true)}>
+              <Icon name="settings" />
+              <span>Settings</span>
+            </button>
+            <button type="button" className="sidebar-help" onClick={() => setHelpOpen(true)}>
+              <HelpIcon />
+              <span>Help</span>
+            </button>
+          </div>
+        </nav>
+      </div>
+      <main className="workspace" aria-busy={loading ? 'true' : 'false'}>
+        <EventsPanel hidden={tab !== 'events'} onState={setEventsState} />
+        <AssistantPanel hidden={tab !== 'assistant'} onState={setAssistantState} />
+        {notice ? (
+          <div className={`notice ${notice.type}`} role={notice.type === 'error' ? 'alert' : 'status'}>
+            <span>{notice.text}</span>
+            <button type="button" className="dismiss" aria-label="Dismiss message" onClick={clearNotice}>
+              ×
+            </button>
+          </div>
+        ) : null}
+        {!loading && !savedDataLoaded ? <p className="inline-error">Saved data could not be loaded. Reopen the app to retry.</p> : null}
+        <ManualPanel shell={shell} manual={manual} hidden={tab !== 'manual'} />
+        <WatchFolderPanel shell={shell} hidden={tab !== 'automated'} />
+        <HistoryPanel jobs={jobs} activity={hotFolderState.activity} hidden={tab !== 'history'} />
+        <PresetsPanel hidden={tab !== 'settings'} />
+      </main>
+      {manual.sheetSizeFile ? (
+        <SheetSizeDialog
+          filePath={manual.sheetSizeFile}
+          preset={manual.preset}
+          onApply={manual.applySheetSize}
+          onClose={() => manual.setSheetSizeFile(null)}
+        />
+      ) : null}
+      {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}
+      {settingsOpen ? <AppDialog mode="settings" onClose={() => setSettingsOpen(false)} /> : null}
+    </div>
+  );
+}
