@@ -216,8 +216,16 @@ platform::Task<Result<std::string>> digest_on_pool(std::shared_ptr<platform::Asy
     co_return std::move(*digest);
 }
 
+// The draft or saved preset a calibration step works on, from a fresh reading of the saved state.
+Result<state::StoredPreset> calibration_record(const std::filesystem::path& data_dir,
+                                               std::string_view preset_id) {
+    state::SavedState saved = TRY(state::load_state(data_dir));
+    return calibration::source_record(data_dir, saved, preset_id);
+}
+
 Result<calibration::Ruler> write_ruler(const std::filesystem::path& data_dir,
-                                       const state::StoredPreset& record, std::string_view unit) {
+                                       std::string_view preset_id, std::string_view unit) {
+    const state::StoredPreset record = TRY(calibration_record(data_dir, preset_id));
     if (!record.preset.summary)
         return fail("Save paper settings first.");
     const state::PrintSummary& paper = *record.preset.summary;
@@ -231,6 +239,27 @@ Result<calibration::Ruler> write_ruler(const std::filesystem::path& data_dir,
     const std::filesystem::path file = folder / (state::unique_id("ruler") + ".pdf");
     TRY(state::atomic_write(file, ruler.bytes));
     return calibration::Ruler{native::lossy_text(file.native()), ruler.length_mm};
+}
+
+// What a test sheet is prepared from: the record's signature before the adjustment, the record
+// with the adjustment applied, and the checked template.
+struct TestSheet {
+    std::string signature;
+    state::StoredPreset trial_version;
+    std::filesystem::path file;
+};
+
+Result<TestSheet> test_sheet(const std::filesystem::path& data_dir, std::string_view preset_id,
+                             const std::string& file_path,
+                             const calibration::Adjustment& adjustment,
+                             const std::optional<std::string>& expected_preset) {
+    const state::StoredPreset record = TRY(calibration_record(data_dir, preset_id));
+    std::string signature = assistant::preset_signature(record);
+    if (expected_preset && *expected_preset != signature)
+        return fail("The source preset changed. Restart calibration.");
+    state::StoredPreset trial_version = TRY(adjustment.applied(record));
+    std::filesystem::path file = TRY(native::validate_file(file_path));
+    return TestSheet{std::move(signature), std::move(trial_version), std::move(file)};
 }
 
 }  // namespace
@@ -327,14 +356,7 @@ platform::Task<Result<calibration::Ruler>> write_calibration_ruler(std::shared_p
         co_return fail("Choose inches or centimeters.");
     auto waiting = backend->backend_lock->wait();
     const Guard holding = co_await std::move(waiting);
-    const std::filesystem::path& data_dir = backend->data_dir;
-    Result<state::SavedState> saved = state::load_state(data_dir);
-    if (!saved)
-        co_return fail(std::move(saved).error());
-    Result<state::StoredPreset> record = calibration::source_record(data_dir, *saved, preset_id);
-    if (!record)
-        co_return fail(std::move(record).error());
-    co_return write_ruler(data_dir, *record, unit);
+    co_return write_ruler(backend->data_dir, preset_id, unit);
 }
 
 platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
@@ -344,31 +366,20 @@ platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
     auto waiting = backend->backend_lock->wait();
     const Guard holding = co_await std::move(waiting);
     const std::filesystem::path& data_dir = backend->data_dir;
-    Result<state::SavedState> saved = state::load_state(data_dir);
-    if (!saved)
-        co_return fail(std::move(saved).error());
-    Result<state::StoredPreset> record = calibration::source_record(data_dir, *saved, preset_id);
-    if (!record)
-        co_return fail(std::move(record).error());
-    std::string signature = assistant::preset_signature(*record);
-    if (expected_preset && *expected_preset != signature)
-        co_return fail("The source preset changed. Restart calibration.");
-    Result<state::StoredPreset> trial_version = adjustment.applied(*record);
-    if (!trial_version)
-        co_return fail(std::move(trial_version).error());
-    Result<std::filesystem::path> file = native::validate_file(file_path);
-    if (!file)
-        co_return fail(std::move(file).error());
-    auto hashing = digest_on_pool(bridge.runtime, *file);
+    Result<TestSheet> sheet =
+        test_sheet(data_dir, preset_id, file_path, adjustment, expected_preset);
+    if (!sheet)
+        co_return fail(std::move(sheet).error());
+    auto hashing = digest_on_pool(bridge.runtime, sheet->file);
     Result<std::string> before = co_await std::move(hashing);
     if (!before)
         co_return fail(std::move(before).error());
-    auto finding = native::printer(bridge, trial_version->preset.printer_id);
+    auto finding = native::printer(bridge, sheet->trial_version.preset.printer_id);
     Result<native::Printer> printer = co_await std::move(finding);
     if (!printer)
         co_return fail(std::move(printer).error());
     Result<native::HelperRequest> request =
-        request_for(data_dir, *trial_version, *printer, *file, true);
+        request_for(data_dir, sheet->trial_version, *printer, sheet->file, true);
     if (!request)
         co_return fail(std::move(request).error());
     Result<std::filesystem::path> program = helper_path();
@@ -381,7 +392,7 @@ platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
         co_return fail(std::move(preview).error());
     if (preview->document.page_count != 1)
         co_return fail("Choose a one-page template for calibration.");
-    auto rehashing = digest_on_pool(bridge.runtime, *file);
+    auto rehashing = digest_on_pool(bridge.runtime, sheet->file);
     Result<std::string> after = co_await std::move(rehashing);
     if (!after)
         co_return fail(std::move(after).error());
@@ -389,7 +400,7 @@ platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
         co_return fail("The template changed during preview. Prepare it again.");
     co_return calibration::Prepared{
         std::move(preview->png), std::move(preview->document),
-        calibration::Trial{adjustment, std::move(signature), std::move(*before)}};
+        calibration::Trial{adjustment, std::move(sheet->signature), std::move(*before)}};
 }
 
 platform::Task<Result<state::Preset>> save_calibration(

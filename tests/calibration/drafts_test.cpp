@@ -15,12 +15,14 @@
 #include "fixtures.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"
+#include "support/folder_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using calibration_fixtures::office_draft;
+using testing_support::files_below;
 using testing_support::read_file;
 using testing_support::TempFolder;
 using testing_support::write_file;
@@ -28,14 +30,6 @@ using testing_support::write_file;
 const std::regex draft_id_form("caldraft-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+");
 
 // Every file below the data folder with its bytes, to show what an operation wrote or left.
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = read_file(entry.path());
-    }
-    return files;
-}
 
 class Drafts : public testing::Test {
   protected:

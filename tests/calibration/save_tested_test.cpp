@@ -15,12 +15,14 @@
 #include "fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "state/ids.hpp"
+#include "support/folder_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using calibration_fixtures::office_draft;
+using testing_support::files_below;
 using testing_support::read_file;
 using testing_support::TempFolder;
 using testing_support::write_file;
@@ -29,15 +31,6 @@ const std::string long_other =
     "This test was already saved using a different destination. Start a new calibration to save "
     "another result.";
 const std::string short_other = "This test was already saved using a different destination.";
-
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = read_file(entry.path());
-    }
-    return files;
-}
 
 // The machine's files, except that replacing a file in the receipts folder fails.
 class ReceiptRewriteFails final : public platform::FileSystem {

@@ -7,20 +7,18 @@
 #include <regex>
 
 #include "calibration/ruler.hpp"
+#include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
 
 namespace {
 
+using calibration_dialogs::settings_4x6;
+using calibration_dialogs::settings_6x8;
+using calibration_dialogs::settings_cancelled;
 using manual::Json;
 using test_support::read_file;
 using test_support::write_file;
-
-constexpr const char* settings_6x8 =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
-constexpr const char* settings_4x6 =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6_4x6in", "copies": "1"}})";
-constexpr const char* settings_cancelled = R"({"kind": "print_settings", "cancel": true})";
 
 const Json plain_adjustment{{"scalePercent", 100}, {"offsetXmm", 0}, {"offsetYmm", 0}};
 

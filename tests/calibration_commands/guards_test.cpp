@@ -9,22 +9,21 @@
 #include <map>
 #include <optional>
 
-#include "main/app_config.hpp"
+#include "calibration_commands/dialog_answers.hpp"
+#include "calibration_commands/support_in_process.hpp"
 #include "main/calibration_commands.hpp"
-#include "main/command_handler.hpp"
 #include "main/print_bridge.hpp"
 #include "main/print_job_flow.hpp"
-#include "main/startup.hpp"
-#include "main/support_test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "native/await_task.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
+using calibration_dialogs::settings_6x8;
 using manual::Json;
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testing_support::files_below;
 
 const std::string automation_text = "Stop automated printing before changing its configuration.";
 const std::string sources_text = "Stop monitoring and Assistant before calibration tests.";
@@ -57,56 +56,23 @@ class JobSourcesDouble final : public calibration::JobSources {
     mutable int looks_ = 0;  // one look is one call of ensure_idle
 };
 
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] =
-                test_support::read_file(entry.path());
-    }
-    return files;
-}
-
-constexpr const char* settings_6x8 =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
-
 class CalibrationGuards : public testing::Test {
   protected:
     void SetUp() override {
-        manual::use_test_printers();
-        auto started = app::start_backend({app::build_config().identifier, home.path() / "data"});
-        ASSERT_TRUE(started) << started.error();
-        backend = *started;
-        auto scripted =
-            app::ScriptedDialogs::from_text(std::string(settings_6x8) + "\n" + settings_6x8 + "\n");
+        auto scripted = app::ScriptedDialogs::from_text(std::string(settings_6x8) + "\n");
         ASSERT_TRUE(scripted) << scripted.error();
-        context = app::CommandContext{runtime, backend, *scripted};
-        handler.emplace(context);
+        in_process.emplace(*scripted);
+        backend = in_process->backend();
         prepare_test_print();
-    }
-    void TearDown() override {
-        handler.reset();
-        runtime->stop();
     }
 
     Json ok(const std::string& command, const Json& arguments) {
-        auto answered = std::make_shared<std::promise<app::CommandReply>>();
-        auto future = answered->get_future();
-        handler->invoke(command, arguments,
-                        [answered](app::CommandReply reply) { answered->set_value(reply); });
-        EXPECT_EQ(future.wait_for(60s), std::future_status::ready) << command;
-        app::CommandReply reply = future.get();
-        EXPECT_TRUE(reply) << command << ": " << (reply ? "" : reply.error());
-        return reply ? *reply : Json();
+        return in_process->ok(command, arguments);
     }
 
     // A configured preset, a draft of it, its ruler, a prepared trial and its printed test sheet.
     void prepare_test_print() {
-        std::string photo;
-        for (const Json& printer : ok("get_printers", Json::object())) {
-            if (printer.at("name") == "photo")
-                photo = printer.at("id");
-        }
+        const std::string photo = in_process->printer_id("photo");
         preset_id = ok("save_preset", {{"preset", {{"name", "Guarded"}, {"printerId", photo}}}})
                         .value("id", "");
         ok("open_print_settings", {{"presetId", preset_id}});
@@ -125,20 +91,17 @@ class CalibrationGuards : public testing::Test {
     }
 
     app::CalibrationApplication with(std::shared_ptr<const calibration::JobSources> sources) {
-        return {app::print_bridge(context), std::move(sources)};
+        return {app::print_bridge(in_process->context()), std::move(sources)};
     }
 
     template <class T>
     std::string refusal(platform::Task<Result<T>> task) {
-        Result<T> answer = testing_support::await_task(*runtime, std::move(task));
+        Result<T> answer = testing_support::await_task(in_process->runtime(), std::move(task));
         return answer ? "(no refusal)" : answer.error();
     }
 
-    test_support::TempDir home;
-    std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
+    std::optional<calibration_support::InProcessBackend> in_process;
     std::shared_ptr<app::Backend> backend;
-    app::CommandContext context;
-    std::optional<app::CommandHandler> handler;
     std::string preset_id, draft_id, ruler, job_id;
     Json trial;
 };
@@ -167,7 +130,7 @@ TEST_F(CalibrationGuards, ARunningJobSourceRefusesBeforeAndAfterTheLock) {
         {"trial print",
          [&](auto sources) {
              app::PrintApplication application;
-             application.bridge = app::print_bridge(context);
+             application.bridge = app::print_bridge(in_process->context());
              application.job_sources = sources;
              app::PrintArguments arguments;
              arguments.file_path = ruler;
@@ -202,12 +165,12 @@ TEST_F(CalibrationGuards, ARunningJobSourceRefusesBeforeAndAfterTheLock) {
 TEST_F(CalibrationGuards, DiscardRulersAndPreviewsDoNotAskTheJobSources) {
     const Json adjustment{{"scalePercent", 101}, {"offsetXmm", 1}, {"offsetYmm", 1}};
     auto preparing = app::prepare_calibration_test(
-        app::print_bridge(context), backend, draft_id, ruler,
+        app::print_bridge(in_process->context()), backend, draft_id, ruler,
         *json::from_tree<calibration::Adjustment>(adjustment), std::nullopt);
     EXPECT_EQ(refusal(std::move(preparing)), "(no refusal)");
     EXPECT_EQ(refusal(app::write_calibration_ruler(backend, draft_id, "cm")), "(no refusal)");
-    const Status discarded =
-        testing_support::await_task(*runtime, app::discard_calibration_draft(backend, draft_id));
+    const Status discarded = testing_support::await_task(
+        in_process->runtime(), app::discard_calibration_draft(backend, draft_id));
     EXPECT_TRUE(discarded) << discarded.error();
     EXPECT_FALSE(fs::exists(backend->data_dir / "calibration-drafts" / (draft_id + ".json")));
 }

@@ -6,17 +6,17 @@
 #include <cmath>
 
 #include "calibration/ruler.hpp"
+#include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "windows_print/received_jobs.hpp"
 
 namespace {
 
+using calibration_dialogs::settings_6x8;
 using manual::Json;
 using test_support::read_file;
 
-constexpr const char* settings_6x8 =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
 constexpr int dpi = 300;
 constexpr double px_per_mm = dpi / 25.4;
 constexpr double sheet_width_mm = 152.4;

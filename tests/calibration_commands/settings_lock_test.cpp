@@ -7,11 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "main/app_config.hpp"
-#include "main/command_handler.hpp"
-#include "main/startup.hpp"
-#include "main/support_test_host.hpp"
-#include "manual_printing/support_manual_session.hpp"
+#include "calibration_commands/support_in_process.hpp"
 
 namespace {
 
@@ -70,54 +66,24 @@ class HeldDialogs final : public platform::SystemDialogs {
 
 class DraftSettingsLock : public testing::Test {
   protected:
-    void SetUp() override {
-        manual::use_test_printers();
-        auto started = app::start_backend({app::build_config().identifier, home.path() / "data"});
-        ASSERT_TRUE(started) << started.error();
-        handler.emplace(app::CommandContext{runtime, *started, dialogs});
-    }
-    void TearDown() override {
-        handler.reset();
-        runtime->stop();
-    }
-
-    std::future<app::CommandReply> invoke(const std::string& command, const Json& arguments) {
-        auto answered = std::make_shared<std::promise<app::CommandReply>>();
-        auto future = answered->get_future();
-        handler->invoke(command, arguments,
-                        [answered](app::CommandReply reply) { answered->set_value(reply); });
-        return future;
-    }
-    Json ok(const std::string& command, const Json& arguments) {
-        auto future = invoke(command, arguments);
-        EXPECT_EQ(future.wait_for(20s), std::future_status::ready) << command;
-        app::CommandReply reply = future.get();
-        EXPECT_TRUE(reply) << command << ": " << (reply ? "" : reply.error());
-        return reply ? *reply : Json();
-    }
-
-    test_support::TempDir home;
-    std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
     std::shared_ptr<HeldDialogs> dialogs = std::make_shared<HeldDialogs>();
-    std::optional<app::CommandHandler> handler;
+    calibration_support::InProcessBackend in_process{dialogs};
 };
 
 TEST_F(DraftSettingsLock, ARulerWaitsForTheOpenDialogAndAWrongUnitDoesNot) {
-    std::string photo;
-    for (const Json& printer : ok("get_printers", Json::object())) {
-        if (printer.at("name") == "photo")
-            photo = printer.at("id");
-    }
+    const std::string photo = in_process.printer_id("photo");
     const std::string preset =
-        ok("save_preset", {{"preset", {{"name", "Held"}, {"printerId", photo}}}}).value("id", "");
-    ok("open_print_settings", {{"presetId", preset}});
-    const std::string draft = ok("calibration_begin", {{"presetId", preset}}).value("id", "");
+        in_process.ok("save_preset", {{"preset", {{"name", "Held"}, {"printerId", photo}}}})
+            .value("id", "");
+    in_process.ok("open_print_settings", {{"presetId", preset}});
+    const std::string draft =
+        in_process.ok("calibration_begin", {{"presetId", preset}}).value("id", "");
 
     dialogs->hold_next();
-    auto settings = invoke("calibration_settings", {{"presetId", draft}});
+    auto settings = in_process.invoke("calibration_settings", {{"presetId", draft}});
     ASSERT_TRUE(dialogs->wait_until_open());
-    auto ruler = invoke("calibration_ruler", {{"presetId", draft}, {"unit", "in"}});
-    auto wrong_unit = invoke("calibration_ruler", {{"presetId", draft}, {"unit", "CM"}});
+    auto ruler = in_process.invoke("calibration_ruler", {{"presetId", draft}, {"unit", "in"}});
+    auto wrong_unit = in_process.invoke("calibration_ruler", {{"presetId", draft}, {"unit", "CM"}});
     ASSERT_EQ(wrong_unit.wait_for(20s), std::future_status::ready);
     app::CommandReply refused = wrong_unit.get();
     ASSERT_FALSE(refused);

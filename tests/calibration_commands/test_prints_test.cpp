@@ -7,16 +7,16 @@
 #include <functional>
 
 #include "calibration/ruler.hpp"
+#include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
 
 namespace {
 
+using calibration_dialogs::settings_6x8;
 using manual::Json;
 using test_support::read_file;
 using test_support::write_file;
 
-constexpr const char* settings_6x8 =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
 const Json adjustment{{"scalePercent", 99.5}, {"offsetXmm", 0.5}, {"offsetYmm", -0.5}};
 
 class TestPrints : public testing::Test {
