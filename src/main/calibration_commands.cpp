@@ -62,6 +62,7 @@ std::string string_argument(const Arguments& arguments, std::string_view key) {
     return arguments.value(key).get<std::string>();
 }
 
+// Taken before the context's backend is moved into a call: argument order is unspecified.
 CalibrationApplication application_of(const CommandContext& context) {
     return {print_bridge(context), backend_job_sources(context.backend)};
 }
@@ -416,7 +417,8 @@ platform::Task<Result<state::Preset>> save_calibration(
 
 platform::Task<CommandReply> calibration_begin_command(CommandContext context,
                                                        Arguments arguments) {
-    auto beginning = begin_calibration(application_of(context), std::move(context.backend),
+    CalibrationApplication application = application_of(context);
+    auto beginning = begin_calibration(std::move(application), std::move(context.backend),
                                        optional_argument<std::string>(arguments, "presetId"),
                                        optional_argument<std::string>(arguments, "printerId"));
     co_return command_reply(co_await std::move(beginning));
@@ -424,16 +426,18 @@ platform::Task<CommandReply> calibration_begin_command(CommandContext context,
 
 platform::Task<CommandReply> calibration_settings_command(CommandContext context,
                                                           Arguments arguments) {
-    auto opening = open_draft_settings(application_of(context), std::move(context.backend),
+    CalibrationApplication application = application_of(context);
+    auto opening = open_draft_settings(std::move(application), std::move(context.backend),
                                        string_argument(arguments, "presetId"));
     co_return command_reply(co_await std::move(opening));
 }
 
 platform::Task<CommandReply> calibration_confirm_driver_color_command(CommandContext context,
                                                                       Arguments arguments) {
-    auto confirming = confirm_draft_driver_color(
-        application_of(context), std::move(context.backend), string_argument(arguments, "presetId"),
-        arguments.value("disabled").get<bool>());
+    CalibrationApplication application = application_of(context);
+    auto confirming = confirm_draft_driver_color(std::move(application), std::move(context.backend),
+                                                 string_argument(arguments, "presetId"),
+                                                 arguments.value("disabled").get<bool>());
     co_return command_reply(co_await std::move(confirming));
 }
 
@@ -458,16 +462,18 @@ platform::Task<CommandReply> calibration_prepare_command(CommandContext context,
         json::from_tree<calibration::Adjustment>(arguments.value("adjustment"));
     if (!adjustment)
         co_return fail(std::move(adjustment).error());
+    native::Bridge bridge = print_bridge(context);
     auto preparing = prepare_calibration_test(
-        print_bridge(context), std::move(context.backend), string_argument(arguments, "presetId"),
+        std::move(bridge), std::move(context.backend), string_argument(arguments, "presetId"),
         string_argument(arguments, "filePath"), *adjustment,
         optional_argument<std::string>(arguments, "expectedPreset"));
     co_return command_reply(co_await std::move(preparing));
 }
 
 platform::Task<CommandReply> calibration_save_command(CommandContext context, Arguments arguments) {
+    CalibrationApplication application = application_of(context);
     auto saving =
-        save_calibration(application_of(context), std::move(context.backend),
+        save_calibration(std::move(application), std::move(context.backend),
                          string_argument(arguments, "jobId"), string_argument(arguments, "name"),
                          optional_argument<bool>(arguments, "acceptFutureClipping").value_or(false),
                          optional_argument<std::string>(arguments, "updatePresetId"));
