@@ -29,8 +29,6 @@ using testing_support::write_file;
 
 const std::regex draft_id_form("caldraft-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+");
 
-// Every file below the data folder with its bytes, to show what an operation wrote or left.
-
 class Drafts : public testing::Test {
   protected:
     // A saved preset "preset-office" with a snapshot file, in state.json.
