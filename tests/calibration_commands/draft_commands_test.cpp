@@ -10,6 +10,7 @@
 #include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -177,10 +178,12 @@ TEST_F(DraftCommands, PrepareRefusals) {
         {{{"filePath", two_pages.string()}, {"adjustment", plain_adjustment}},
          "Choose a one-page template for calibration."},
     };
+    const auto before = testing_support::files_below(session.data());
     for (Case c : cases) {
         c.arguments["presetId"] = draft.at("id");
         EXPECT_EQ(session.error("calibration_prepare", c.arguments), c.error) << c.arguments;
     }
+    EXPECT_EQ(testing_support::files_below(session.data()), before);
     // Without an expected signature nothing is compared; the trial carries the current one,
     // which a later preparation may then expect.
     const Json prepared =
