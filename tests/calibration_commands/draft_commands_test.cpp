@@ -229,6 +229,24 @@ TEST_F(DraftSettings, CancelledKeepsTheDraftAndConfirmedReplacesItsSnapshot) {
     EXPECT_EQ(draft_record(id).at("preset"), confirmed.at("preset"));
 }
 
+class FailingDraftSettings : public DraftCommands {
+  protected:
+    FailingDraftSettings()
+        : DraftCommands(
+              {settings_6x8, R"({"kind": "print_settings", "fail": "The panel broke."})"}) {}
+};
+
+TEST_F(FailingDraftSettings, AFailedDialogLeavesNoNewSnapshotAndTheDraftAsItWas) {
+    const std::string preset = configured_preset("Road");
+    const std::string id = session.ok("calibration_begin", {{"presetId", preset}}).at("id");
+    const auto files_before = session.snapshot_files();
+    const auto draft_before = manual::file_snapshot(draft_file(id));
+    EXPECT_EQ(session.error("calibration_settings", {{"presetId", id}}),
+              "The printer driver could not save settings. Previous settings were preserved.");
+    EXPECT_EQ(session.snapshot_files(), files_before);
+    EXPECT_EQ(manual::file_snapshot(draft_file(id)), draft_before);
+}
+
 class DriverColour : public DraftCommands {
   protected:
     DriverColour() : DraftCommands({settings_6x8, settings_6x8, settings_6x8}) {}
