@@ -7,6 +7,7 @@
 #include "artwork/test_artwork.hpp"
 #include "calibration/records.hpp"
 #include "json/record.hpp"
+#include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
@@ -248,13 +249,14 @@ const std::array<Command, 76> commands{{
      artwork::artwork_source_info_command},
     {"render_artwork_preview", task, file_and_preset, nullptr, render_artwork_preview_command},
     {"get_test_artwork", task, get_test_artwork, nullptr, artwork::get_test_artwork_command},
-    {"calibration_confirm_driver_color", task, calibration_confirm_driver_color},
-    {"calibration_discard", task, preset_id},
-    {"calibration_settings", task, preset_id},
-    {"calibration_begin", task, calibration_begin},
-    {"calibration_save", task, calibration_save},
-    {"calibration_ruler", task, calibration_ruler},
-    {"calibration_prepare", task, calibration_prepare},
+    {"calibration_confirm_driver_color", task, calibration_confirm_driver_color, nullptr,
+     calibration_confirm_driver_color_command},
+    {"calibration_discard", task, preset_id, nullptr, calibration_discard_command},
+    {"calibration_settings", task, preset_id, nullptr, calibration_settings_command},
+    {"calibration_begin", task, calibration_begin, nullptr, calibration_begin_command},
+    {"calibration_save", task, calibration_save, nullptr, calibration_save_command},
+    {"calibration_ruler", task, calibration_ruler, nullptr, calibration_ruler_command},
+    {"calibration_prepare", task, calibration_prepare, nullptr, calibration_prepare_command},
     // Hot-folder automation.
     {"start_automation", task, config},
     {"save_automation_config", task, config},

@@ -259,7 +259,14 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "render_artwork_preview",
                                       "import_color_profile",
                                       "get_color_profiles",
-                                      "get_test_artwork"};
+                                      "get_test_artwork",
+                                      "calibration_confirm_driver_color",
+                                      "calibration_discard",
+                                      "calibration_settings",
+                                      "calibration_begin",
+                                      "calibration_save",
+                                      "calibration_ruler",
+                                      "calibration_prepare"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
@@ -271,13 +278,15 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
 }
 
 TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
+    const std::string neither_preset_nor_printer =
+        R"({"error":"Choose one saved preset or one printer."})";
     expect_answers({
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","copies":null,"calibration":null,"extra":[1,2]}})",
          kAnswered},
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab"}})",
          kAnswered},
-        {R"({"cmd":"calibration_begin"})", unavailable("calibration_begin")},
-        {R"({"cmd":"calibration_begin","args":null})", unavailable("calibration_begin")},
+        {R"({"cmd":"calibration_begin"})", neither_preset_nor_printer},
+        {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
          unavailable("assistant_start")},
