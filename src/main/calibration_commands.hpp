@@ -11,7 +11,7 @@
 #include "calibration/ensure_idle.hpp"
 #include "calibration/records.hpp"
 #include "main/backend.hpp"
-#include "main/command_table.hpp"
+#include "main/command.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "state/preset.hpp"

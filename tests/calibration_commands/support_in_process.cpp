@@ -17,7 +17,7 @@ InProcessBackend::InProcessBackend(std::shared_ptr<platform::SystemDialogs> dial
     if (!started)
         throw std::runtime_error(started.error());
     context_ = app::CommandContext{std::make_shared<platform::AsyncRuntime>(), *started,
-                                   std::move(dialogs)};
+                                   std::move(dialogs), nullptr, app::cups_print_system};
     handler_.emplace(context_);
 }
 
