@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace json {
 namespace {
@@ -79,6 +80,13 @@ void append_number(std::string& out, double value) {
     } else {
         append_scientific(out, d);
     }
+}
+
+std::string format_fixed(double value, int decimals) {
+    char text[512];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (error != std::errc{}) return "0";
+    return std::string(text, end);
 }
 
 }  // namespace json

@@ -1,5 +1,7 @@
 #include "platform/cups_pdf_stream.hpp"
 
+#include "json/number_format.hpp"
+
 #include <zlib.h>
 
 #include <cinttypes>
@@ -18,9 +20,7 @@ constexpr std::size_t compressed_chunk = std::size_t{64} << 10;
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
 std::string number(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return json::format_fixed(value, 4);
 }
 
 std::string reference(int object) {

@@ -130,6 +130,9 @@ Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
     if (!page)
         return fail(coded("The PDF page cannot be read", failure_code));
     const Points points = displayed_points(*page);
+    // Measured as 0 × 0 such a page would seem to fit and only fail once a job has started.
+    if (!(points.width > 0) || !(points.height > 0))
+        return fail(coded("The PDF page has no area", invalid_data_code));
     return PdfPageSize{static_cast<float>(points.width * 96.0 / 72.0),
                        static_cast<float>(points.height * 96.0 / 72.0)};
 }

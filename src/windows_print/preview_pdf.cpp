@@ -1,5 +1,7 @@
 #include "windows_print/preview_pdf.hpp"
 
+#include "json/number_format.hpp"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -11,9 +13,7 @@ namespace {
 constexpr std::string_view header = "%PDF-1.7\n%CORVANTA Windows preview\n";
 
 std::string points(double mm) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", mm * 72 / 25.4);
-    return text;
+    return json::format_fixed(mm * 72 / 25.4, 6);
 }
 
 std::string reference(std::size_t object) {
