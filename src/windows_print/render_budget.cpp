@@ -77,7 +77,8 @@ class PageReading {
         if (subtype->name() == "Image")
             return image(object);
         // A form drawn many times costs its decoding once here.
-        if (subtype->name() != "Form" || (object.is_reference() && !forms_.insert(object.id()).second))
+        if (subtype->name() != "Form" ||
+            (object.is_reference() && !forms_.insert(object.id()).second))
             return {};
         TRY(decode(object));
         return resources(object.get("Resources"), depth + 1);
