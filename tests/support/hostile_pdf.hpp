@@ -76,18 +76,11 @@ inline std::string doubling_contents_pdf(int levels) {
     return one_page_pdf("/Contents 4 0 R", arrays);
 }
 
-// A content stream, Flate twice, of `decoded` bytes of short strokes.
-inline std::string stroke_flood_pdf(std::size_t decoded) {
-    const std::string data = deflated(deflated_repeats("0 0 m 9 9 l S\n", decoded));
+// A content stream, Flate twice, of `decoded` bytes of `pattern` repeated.
+inline std::string flood_pdf(const std::string& pattern, std::size_t decoded) {
+    const std::string data = deflated(deflated_repeats(pattern, decoded));
     return one_page_pdf("/Contents 4 0 R",
                         {stream_object("/Filter [/FlateDecode /FlateDecode]", data)});
-}
-
-// A content stream, Flate once, of `decoded` zero bytes.
-inline std::string zero_flood_pdf(std::size_t decoded) {
-    return one_page_pdf(
-        "/Contents 4 0 R",
-        {stream_object("/Filter /FlateDecode", deflated_repeats(std::string(1, '\0'), decoded))});
 }
 
 // A page that draws one gray image of width × height pixels whose data is a single byte.
