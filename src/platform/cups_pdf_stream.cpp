@@ -1,11 +1,9 @@
 #include "platform/cups_pdf_stream.hpp"
 
+#include "json/integer_format.hpp"
 #include "json/number_format.hpp"
 
 #include <zlib.h>
-
-#include <cinttypes>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -206,9 +204,7 @@ bool PdfStream::finish() {
     for (std::uint64_t offset : offsets_) {
         if (offset == 0)
             return false;  // an object was numbered but never written
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010" PRIu64 " 00000 n \n", offset);
-        table += entry;
+        table += json::format_padded(offset, 10) + " 00000 n \n";
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
              reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
