@@ -1,6 +1,7 @@
 #include "windows_print/render_budget.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <set>
 #include <string>
 
@@ -122,11 +123,7 @@ std::optional<PdfObject> page_resources(const PdfObject& page) {
     return std::nullopt;
 }
 
-}  // namespace
-
-Status check_render_budget(const Artwork& artwork, const std::filesystem::path& path) {
-    if (!std::holds_alternative<Artwork::Pdf>(artwork.form))
-        return {};
+Status read_every_page(const std::filesystem::path& path) {
     auto loaded = platform::PdfObjectModel::load(path);
     if (!loaded)
         return fail("PDF page content could not be decoded: " + loaded.error());
@@ -142,6 +139,19 @@ Status check_render_budget(const Artwork& artwork, const std::filesystem::path& 
         TRY(reading.resources(page_resources(page), 0));
     }
     return {};
+}
+
+}  // namespace
+
+Status check_render_budget(const Artwork& artwork, const std::filesystem::path& path) {
+    if (!std::holds_alternative<Artwork::Pdf>(artwork.form))
+        return {};
+    // The object model resolves damaged objects lazily, and may throw while it does.
+    try {
+        return read_every_page(path);
+    } catch (const std::exception& error) {
+        return fail(std::string("PDF page content could not be decoded: ") + error.what());
+    }
 }
 
 }  // namespace windows_print
