@@ -43,7 +43,8 @@ class HostileArtwork : public testing::Test {
 
     // Nothing reached the spooler: the history holds failed attempts, none "uncertain".
     void expect_only_failed_attempts(const std::string& text) {
-        for (const Json& job : session.saved_state().at("jobs")) {
+        const Json state = session.saved_state();
+        for (const Json& job : state.at("jobs")) {
             EXPECT_EQ(job.at("status"), "failed");
             EXPECT_EQ(job.at("message"), text);
         }
