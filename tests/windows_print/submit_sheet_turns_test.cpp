@@ -10,17 +10,7 @@ namespace {
 
 constexpr solid_pdf::Page dark_page{100, 150, 20, 20, 20};
 
-class SheetTurns : public EngineTest {
-  protected:
-    received::Job print(const native::HelperRequest& request) {
-        const auto before = received::jobs(request.printer_name);
-        const auto reply = run("print", request);
-        EXPECT_TRUE(reply) << reply.error();
-        const auto after = received::jobs(request.printer_name);
-        EXPECT_EQ(after.size(), before.size() + 1);
-        return after.size() == before.size() + 1 ? after.back() : received::Job{};
-    }
-};
+using SheetTurns = EngineTest;
 
 TEST_F(SheetTurns, TwoSidedCopiesOfAnOddPageCountEachStartOnAFreshSheet) {
     struct Case {
