@@ -78,9 +78,12 @@ void render_and_convert(const windows_print::Artwork& artwork,
     benchmark::DoNotOptimize(page->pixels.data());
 }
 
+// The same page at the same pixels as raster_300_dpi. Without an output root pdftoppm writes the
+// page to standard output; with "-" as the root it would leave "--1.ppm" in the working folder.
 void pdftoppm_300_dpi(benchmark::State& state) {
     const std::string command =
-        "pdftoppm -r 300 -f 1 -l 1 '" + a4_page().string() + "' - > /dev/null";
+        "pdftoppm -f 1 -l 1 -singlefile -scale-to-x 2480 -scale-to-y 3508 '" + a4_page().string() +
+        "' > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("pdftoppm failed");

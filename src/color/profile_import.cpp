@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/system_error.hpp"
+#include "platform/unicode_text.hpp"
 #include "platform/utf8.hpp"
 #include "state/ids.hpp"
 
@@ -42,6 +43,12 @@ Result<ColorProfile> publish_checked_copy(const std::filesystem::path& data_dir,
     return publish_staged_profile(data_dir, staging.path(), digest, inspected, file_name);
 }
 
+// The store's metadata keeps the name as one line of display text, so it must read back as such.
+bool supported_file_name(std::string_view name) {
+    return !name.empty() && platform::is_utf8(name) && !platform::contains_control(name) &&
+           name.find('\\') == std::string_view::npos;
+}
+
 }  // namespace
 
 Result<ColorProfile> import_path(const std::filesystem::path& data_dir,
@@ -55,16 +62,15 @@ Result<ColorProfile> import_path(const std::filesystem::path& data_dir,
         return fail("Could not open the selected ICC profile: " +
                     platform::system_error_text(error.value()));
     }
-    const std::string file_name = canonical.filename().string();
-    if (file_name.empty() || !platform::is_utf8(file_name))
-        return fail("The ICC filename is not supported.");
-    return import_path_with(data_dir, canonical, file_name, inspector);
+    return import_path_with(data_dir, canonical, canonical.filename().string(), inspector);
 }
 
 Result<ColorProfile> import_path_with(const std::filesystem::path& data_dir,
                                       const std::filesystem::path& source,
                                       std::string_view file_name,
                                       const ProfileInspector& inspector) {
+    if (!supported_file_name(file_name))
+        return fail("The ICC filename is not supported.");
     const std::filesystem::path folder = data_dir / kStagingFolder;
     std::filesystem::path staged = folder / (state::unique_id("icc-import") + ".icc");
     std::error_code error;

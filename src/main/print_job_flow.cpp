@@ -281,6 +281,10 @@ platform::Task<Result<state::Job>> print_file(PrintApplication application,
     Status copies = validate_manual_copies(arguments.copies);
     if (!copies)
         co_return fail(std::move(copies).error());
+    // The print history could not keep such a path: refused before any job is recorded.
+    Status path_form = native::validate_path_form(arguments.file_path);
+    if (!path_form)
+        co_return fail(std::move(path_form).error());
     if (arguments.calibration) {
         Status idle = calibration::ensure_idle(*application.job_sources);
         if (!idle)

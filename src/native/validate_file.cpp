@@ -37,11 +37,24 @@ constexpr std::array<ArtworkKind, 4> accepted_kinds{{
 
 using Descriptor = platform::UniqueFd;
 
-Result<std::string> canonical_path(const std::string& path) {
-    // realpath would silently stop at an embedded NUL and judge another path.
-    if (path.find('\0') != std::string::npos) {
-        return fail("The artwork file is unavailable: " + platform::system_error_text(EINVAL));
+Status unavailable(int error_number) {
+    return fail("The artwork file is unavailable: " + platform::system_error_text(error_number));
+}
+
+bool has_overlong_component(std::string_view path) {
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end - start > NAME_MAX)
+            return true;
+        start = end + 1;
     }
+    return false;
+}
+
+Result<std::string> canonical_path(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) {
         return fail("The artwork file is unavailable: " + platform::last_system_error_text());
@@ -129,9 +142,19 @@ bool content_matches(const ArtworkKind& kind, std::string_view bytes) {
 
 }  // namespace
 
+Status validate_path_form(std::string_view path) {
+    // realpath would silently stop at an embedded NUL and judge another path.
+    if (path.find('\0') != std::string_view::npos)
+        return unavailable(EINVAL);
+    if (path.size() >= PATH_MAX || has_overlong_component(path))
+        return unavailable(ENAMETOOLONG);
+    return {};
+}
+
 Result<std::filesystem::path> validate_file(std::string_view path) {
     if (!path.starts_with('/'))
         return fail("Choose a local PDF, PNG or JPEG file using Browse.");
+    TRY(validate_path_form(path));
     const std::string canonical = TRY(canonical_path(std::string(path)));
     TRY(require_regular_file(canonical));
     const ArtworkKind* kind = TRY(accepted_kind(canonical));

@@ -31,9 +31,24 @@ bool valid_value(std::string_view value) {
     return value.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
 }
 
+// dmOrientation knows only portrait and landscape: the half-turned IPP orientations, reverse
+// landscape (5) and reverse portrait (6), are kept beside it in the private part.
+bool is_reverse_orientation(std::string_view value) {
+    return value == "5" || value == "6";
+}
+
+// Whether a kept reverse orientation still agrees with dmOrientation as it now is.
+bool agrees_with(std::string_view reverse, std::uint16_t public_orientation) {
+    return (reverse == "5") == (public_orientation == orientation_landscape);
+}
+
 Result<std::string> option_text(const CupsOptions& options) {
     std::string text;
     for (const auto& [name, value] : options) {
+        if (name == orientation_option && is_reverse_orientation(value)) {
+            text += name + "=" + value + "\n";
+            continue;
+        }
         if (name == orientation_option || name == copies_option)
             continue;
         if (!is_private_option(name))
@@ -57,11 +72,13 @@ Result<std::uint16_t> parse_small(std::string_view text, int low, int high) {
     return static_cast<std::uint16_t>(value);
 }
 
-std::uint16_t orientation_of(const CupsOptions& options) {
+std::string_view orientation_value(const CupsOptions& options) {
     const auto found = options.find(std::string(orientation_option));
-    // IPP landscape (4) and reverse-landscape (5) print across the long edge.
-    const bool landscape = found != options.end() && (found->second == "4" || found->second == "5");
-    return landscape ? orientation_landscape : orientation_portrait;
+    return found == options.end() ? std::string_view() : std::string_view(found->second);
+}
+
+std::uint16_t orientation_of(const CupsOptions& options) {
+    return landscape_orientation(options) ? orientation_landscape : orientation_portrait;
 }
 
 Result<std::uint16_t> copies_of(const CupsOptions& options) {
@@ -94,6 +111,15 @@ void write_form_name(std::span<std::uint8_t> bytes, const CupsOptions& options) 
 }
 
 }  // namespace
+
+bool landscape_orientation(const CupsOptions& options) {
+    const auto value = orientation_value(options);
+    return value == "4" || value == "5";
+}
+
+bool reverse_orientation(const CupsOptions& options) {
+    return is_reverse_orientation(orientation_value(options));
+}
 
 Result<std::vector<std::uint8_t>> encode_devmode(const DriverSettings& settings) {
     const auto text = TRY(option_text(settings.options));
@@ -141,12 +167,17 @@ Result<CupsOptions> decode_devmode(std::span<const std::uint8_t> bytes) {
         if (equals == std::string_view::npos)
             return foreign;
         const std::string name(line.substr(0, equals));
-        if (!is_private_option(name) || !valid_value(line.substr(equals + 1)))
+        const auto value = line.substr(equals + 1);
+        const bool kept_orientation = name == orientation_option && is_reverse_orientation(value);
+        if (!(kept_orientation || is_private_option(name)) || !valid_value(value))
             return foreign;
-        options[name] = std::string(line.substr(equals + 1));
+        options[name] = std::string(value);
     }
-    options[std::string(orientation_option)] =
-        read_u16(bytes, orientation) == orientation_landscape ? "4" : "3";
+    const std::uint16_t public_orientation = read_u16(bytes, orientation);
+    const auto kept = options.find(std::string(orientation_option));
+    if (kept == options.end() || !agrees_with(kept->second, public_orientation))
+        options[std::string(orientation_option)] =
+            public_orientation == orientation_landscape ? "4" : "3";
     const auto copy_count = static_cast<std::int16_t>(read_u16(bytes, devmode::copies));
     options[std::string(copies_option)] = std::to_string(copy_count < 1 ? 1 : copy_count);
     return options;

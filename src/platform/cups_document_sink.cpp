@@ -282,11 +282,12 @@ class CupsDocumentSinks final : public DocumentSinks {
         auto options = decode_devmode(settings);
         if (!options)
             return nullptr;
-        // Landscape pages are turned onto the sheet here, so the print system turns nothing.
+        // Landscape pages are turned onto the sheet here; the print system only gives the sheet
+        // the half turn of the reverse orientations.
+        const bool landscape = landscape_orientation(*options);
         const auto orientation = options->find("orientation-requested");
-        const bool landscape = orientation != options->end() && orientation->second == "4";
         if (orientation != options->end())
-            orientation->second = "3";
+            orientation->second = reverse_orientation(*options) ? "6" : "3";
         const auto sheet = sheet_of(context, landscape);
         if (!sheet)
             return nullptr;

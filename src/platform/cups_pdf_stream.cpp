@@ -1,9 +1,9 @@
 #include "platform/cups_pdf_stream.hpp"
 
-#include <zlib.h>
+#include "json/integer_format.hpp"
+#include "json/number_format.hpp"
 
-#include <cinttypes>
-#include <cstdio>
+#include <zlib.h>
 
 namespace platform {
 namespace {
@@ -18,9 +18,7 @@ constexpr std::size_t compressed_chunk = std::size_t{64} << 10;
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
 std::string number(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return json::format_fixed(value, 4);
 }
 
 std::string reference(int object) {
@@ -206,9 +204,7 @@ bool PdfStream::finish() {
     for (std::uint64_t offset : offsets_) {
         if (offset == 0)
             return false;  // an object was numbered but never written
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010" PRIu64 " 00000 n \n", offset);
-        table += entry;
+        table += json::format_padded(offset, 10) + " 00000 n \n";
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
              reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";

@@ -150,7 +150,7 @@ class CupsSpooler final : public Spooler {
         if (!geometry)
             return nullptr;
         const auto [dpi_x, dpi_y] = driver->resolution();
-        const bool landscape = options->at("orientation-requested") == "4";
+        const bool landscape = landscape_orientation(*options);
         return std::make_unique<CupsDeviceContext>(device_caps(*geometry, dpi_x, dpi_y, landscape));
     }
 

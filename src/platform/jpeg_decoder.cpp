@@ -3,6 +3,8 @@
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// The message codes, for the warning that the data ended early.
+#include <jerror.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -29,6 +31,8 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = "";
+    // libjpeg only warns when the data ends before the last row, and pads the rest with grey.
+    bool early_end_is_error = true;
 };
 
 void on_error(j_common_ptr info) {
@@ -37,7 +41,11 @@ void on_error(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-void on_message(j_common_ptr, int) {}
+void on_message(j_common_ptr info, int level) {
+    const auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && errors->early_end_is_error)
+        on_error(info);
+}
 
 class Decompressor {
   public:
@@ -143,6 +151,8 @@ bool read_row(Decompressor& jpeg, std::uint8_t* samples) {
 bool finish(Decompressor& jpeg) {
     if (setjmp(jpeg.errors().jump))
         return false;
+    // Every row is in: what follows the last one is not part of the picture.
+    jpeg.errors().early_end_is_error = false;
     jpeg_finish_decompress(&jpeg.info());
     return true;
 }

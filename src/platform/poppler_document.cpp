@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "json/integer_format.hpp"
+
 namespace platform {
 namespace {
 
@@ -47,9 +49,7 @@ std::string warm_up_document() {
     std::string pdf = "%PDF-1.4\n";
     std::string xref = "xref\n0 5\n0000000000 65535 f \n";
     for (std::size_t i = 0; i < 4; ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-        xref += entry;
+        xref += json::format_padded(pdf.size(), 10) + " 00000 n \n";
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
     const std::size_t xref_offset = pdf.size();
@@ -130,6 +130,9 @@ Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
     if (!page)
         return fail(coded("The PDF page cannot be read", failure_code));
     const Points points = displayed_points(*page);
+    // Measured as 0 × 0 such a page would seem to fit and only fail once a job has started.
+    if (!(points.width > 0) || !(points.height > 0))
+        return fail(coded("The PDF page has no area", invalid_data_code));
     return PdfPageSize{static_cast<float>(points.width * 96.0 / 72.0),
                        static_cast<float>(points.height * 96.0 / 72.0)};
 }

@@ -186,6 +186,13 @@ std::optional<PdfObject> PdfObject::get(std::string_view key) const {
     return wrap(entries.getKey(key_name(key)));
 }
 
+std::vector<std::string> PdfObject::keys() const {
+    std::vector<std::string> names;
+    for (const std::string& key : entries_of(handle_->object).getKeys())
+        names.push_back(key.substr(1));
+    return names;
+}
+
 void PdfObject::set(std::string_view key, const PdfObject& value) {
     entries_of(handle_->object).replaceKey(key_name(key), value.handle_->object);
 }

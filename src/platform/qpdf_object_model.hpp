@@ -65,6 +65,7 @@ class PdfObject {
     // Dictionaries, and the dictionary of a stream. Keys are names without their slash.
     bool has(std::string_view key) const;
     std::optional<PdfObject> get(std::string_view key) const;
+    std::vector<std::string> keys() const;  // in byte order
     void set(std::string_view key, const PdfObject& value);
     void remove(std::string_view key);
 

@@ -11,6 +11,7 @@
 #include "windows_print/engine_outputs.hpp"
 #include "windows_print/printers.hpp"
 #include "windows_print/profile_operations.hpp"
+#include "windows_print/render_budget.hpp"
 #include "windows_print/settings_dialog.hpp"
 #include "windows_print/submit.hpp"
 #include "windows_print/tickets.hpp"
@@ -68,6 +69,7 @@ Result<json::Tree> sheet_thumbnail(const native::HelperRequest& request) {
     document.fits = facts.fits;
     document.requires_clipping = facts.requires_clipping;
     TRY(colour_gate(request, document));
+    TRY(check_render_budget(opened.artwork, *request.file_path));
     return write_thumbnail(opened.artwork, document, sheet, request);
 }
 
@@ -84,6 +86,7 @@ Result<json::Tree> printer_operation(const EngineServices& services, std::string
 
     if (operation == "inspect")
         return native::engine_reply::inspect(opened.document);
+    TRY(check_render_budget(opened.artwork, *request.file_path));
     if (operation == "preview")
         return write_preview(opened.artwork, opened.document, sheet, request);
     if (operation == "thumbnail")

@@ -1,8 +1,10 @@
 #include "windows_print/preview_pdf.hpp"
 
+#include "json/integer_format.hpp"
+#include "json/number_format.hpp"
+
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace windows_print {
@@ -11,9 +13,7 @@ namespace {
 constexpr std::string_view header = "%PDF-1.7\n%CORVANTA Windows preview\n";
 
 std::string points(double mm) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", mm * 72 / 25.4);
-    return text;
+    return json::format_fixed(mm * 72 / 25.4, 6);
 }
 
 std::string reference(std::size_t object) {
@@ -108,9 +108,7 @@ std::vector<std::uint8_t> PreviewPdfWriter::finish() && {
     write(size);
     write("\n0000000000 65535 f \n");
     for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        write(entry);
+        write(json::format_padded(offset, 10) + " 00000 n \n");
     }
     write("trailer << /Size ");
     write(size);

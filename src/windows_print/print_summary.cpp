@@ -1,9 +1,9 @@
 #include "windows_print/print_summary.hpp"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "json/number_format.hpp"
 #include "platform/devmode_layout.hpp"
 #include "windows_print/devmode.hpp"
 
@@ -64,9 +64,8 @@ std::string without_outer_nuls(std::string text) {
 
 // "8.50 × 11.00 in" for a sheet without a form name.
 std::string inch_name(double width_mm, double height_mm) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2f \u00d7 %.2f in", width_mm / 25.4, height_mm / 25.4);
-    return text;
+    return json::format_fixed(width_mm / 25.4, 2) + " \u00d7 " +
+           json::format_fixed(height_mm / 25.4, 2) + " in";
 }
 
 }  // namespace

@@ -108,13 +108,36 @@ Status send_page(platform::DocumentSink& sink, const Raster& picture,
     return {};
 }
 
+Status send_blank_page(platform::DocumentSink& sink) {
+    if (sink.start_page() <= 0)
+        return fail("The printer failed to start a page.");
+    if (sink.end_page() <= 0)
+        return fail("The printer failed to end a page.");
+    return {};
+}
+
+// The copies are pages of one document: printed on both sides, a copy of an odd page count would
+// end on the front of a sheet whose back the next copy would take.
+bool copies_need_a_blank_page(std::span<const std::uint8_t> devmode,
+                              const native::DocumentInfo& document, std::uint32_t copies) {
+    if (copies < 2 || document.page_count % 2 == 0)
+        return false;
+    const auto options = platform::decode_devmode(devmode);
+    if (!options)
+        return false;
+    const auto sides = options->find("sides");
+    return sides != options->end() && sides->second.starts_with("two-sided");
+}
+
 // Copy after copy, page after page; a PDF page is rendered afresh each time and released once
 // sent, so one page raster is held at a time.
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
-                  const native::HelperRequest& request, std::uint32_t copies,
+                  const native::HelperRequest& request, std::uint32_t copies, bool blank_between,
                   const std::optional<Raster>& image) {
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && blank_between)
+            TRY(send_blank_page(sink));
         for (std::size_t i = 0; i < document.page_count; ++i) {
             const platform::DeviceRect destination =
                 device_rect(document.pages.at(i), paper, request);
@@ -157,7 +180,10 @@ Result<json::Tree> submit(const EngineServices& services, const Artwork& artwork
     const int job = sink->start_doc(std::string(print_document_name));
     if (job <= 0)
         return fail("Windows did not accept the print document. Check the queue before retrying.");
-    if (auto sent = send_pages(*sink, artwork, document, paper, request, copies, image); !sent) {
+    const bool blank_between = copies_need_a_blank_page(devmode, document, copies);
+    if (auto sent =
+            send_pages(*sink, artwork, document, paper, request, copies, blank_between, image);
+        !sent) {
         sink->abort_doc();
         return incomplete(std::move(sent).error());
     }

@@ -3,10 +3,10 @@
 #include <zlib.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "json/integer_format.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "windows_print/color_transform.hpp"
@@ -69,9 +69,7 @@ std::string document_of(const std::array<std::string, 6>& objects) {
     const std::size_t table = file.size();
     file += "xref\n0 7\n0000000000 65535 f \n";
     for (const std::size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        file += entry;
+        file += json::format_padded(offset, 10) + " 00000 n \n";
     }
     file += "trailer\n<< /Size 7 /Root 6 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
     return file;

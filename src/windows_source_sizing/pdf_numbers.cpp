@@ -1,14 +1,13 @@
 #include "windows_source_sizing/pdf_numbers.hpp"
 
+#include "json/number_format.hpp"
+
 #include <charconv>
-#include <cstdio>
 
 namespace windows_print::source_sizing {
 
 std::string fixed_10(double value) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.10f", value);
-    std::string written(text);
+    std::string written = json::format_fixed(value, 10);
     // -k·0 in a matrix is a negative zero, and a tiny negative prints as zero too.
     if (written.find_first_not_of("-0.") == std::string::npos && written.front() == '-') {
         written.erase(0, 1);

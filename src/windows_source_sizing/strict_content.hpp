@@ -12,7 +12,7 @@ inline constexpr std::size_t page_content_limit = std::size_t{512} << 20;
 
 // Appends the decoded bytes of a Contents value (null, a stream, or an array of such values nested
 // up to 128 deep; `depth` is 0 for the page's own entry) to `buffer`, each stream followed by a
-// line feed.
+// line feed. At most 2^20 values are visited in all.
 Status append(const platform::PdfObject& contents, std::string& buffer, int depth);
 
 }  // namespace windows_print::source_sizing::strict_content

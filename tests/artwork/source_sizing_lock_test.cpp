@@ -1,5 +1,6 @@
 // The back-end lock around artwork_source_prepare: the preparation waits for it and gives it back
-// on every path; artwork_source_info does not take it and answers while a print holds it.
+// on every path, also soon after a hostile file; artwork_source_info does not take it and answers
+// while a print holds it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "artwork/support_sizing_host.hpp"
 #include "main/startup.hpp"
 #include "main/support_test_host.hpp"
+#include "support/hostile_pdf.hpp"
 
 namespace {
 
@@ -65,6 +67,30 @@ TEST_F(SizingLock, InfoAnswersWhileThePrintHoldsTheLock) {
     const Result<native::DocumentInfo> info = answer.get();
     ASSERT_TRUE(info) << info.error();
     EXPECT_EQ(info->page_count, 1u);
+}
+
+TEST_F(SizingLock, AHostileFileGivesTheLockBackForTheNextPreparation) {
+    const auto hostile = folder.path() / "doubling.pdf";
+    test_support::write_file(hostile, testing_support::doubling_contents_pdf(60));
+    const auto letter = folder.path() / "letter.pdf";
+    test_support::write_file(letter, sizing_commands_test::letter_pdf());
+
+    std::promise<Result<artwork::SizedArtwork>> hostile_answer;
+    std::promise<Result<artwork::SizedArtwork>> letter_answer;
+    for (const auto& [file, answer] :
+         {std::pair{hostile, &hostile_answer}, {letter, &letter_answer}}) {
+        artwork::PrepareArguments arguments{file.string(), std::nullopt, "width", 100.0};
+        runtime->spawn(deliver(artwork::artwork_source_prepare(artwork::sizing_engine(runtime),
+                                                               backend, std::move(arguments)),
+                               answer));
+    }
+    auto refused = hostile_answer.get_future();
+    auto sized = letter_answer.get_future();
+    ASSERT_EQ(refused.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(refused.get().error(), "PDF page content exceeds the safe limit.");
+    ASSERT_EQ(sized.wait_for(20s), std::future_status::ready);
+    const auto letter_sized = sized.get();
+    EXPECT_TRUE(letter_sized) << letter_sized.error();
 }
 
 }  // namespace

@@ -80,6 +80,28 @@ TEST_F(PrintRefusals, CopiesThatAreNoCountAreArgumentErrors) {
     EXPECT_EQ(file_snapshot(session.state_file()), before);
 }
 
+// The print history could not keep such a path: it is refused before any job is recorded, and
+// the history still loads afterwards.
+TEST_F(PrintRefusals, PathsTheSystemCannotTakeAreRefusedBeforeAnyJob) {
+    const std::string folder = session.home().string();
+    const struct {
+        std::string path;
+        std::string text;
+    } rows[] = {
+        {folder + std::string("/one\0page.pdf", 14),
+         "The artwork file is unavailable: Invalid argument (os error 22)"},
+        {folder + "/" + std::string(5000, 'p') + ".pdf",
+         "The artwork file is unavailable: File name too long (os error 36)"},
+    };
+    const auto before = file_snapshot(session.state_file());
+    for (const auto& row : rows) {
+        EXPECT_EQ(session.call("print_file", {{"filePath", row.path}, {"presetId", id}}),
+                  (Json{{"error", row.text}}));
+    }
+    EXPECT_EQ(file_snapshot(session.state_file()), before);
+    EXPECT_EQ(print({{"copies", 1}}).value("ok", Json::object()).value("status", ""), "submitted");
+}
+
 TEST_F(PrintRefusals, WithoutACountTheSavedSettingsCountIsPrinted) {
     const Json job = print(Json::object()).value("ok", Json::object());
     EXPECT_EQ(job.value("status", ""), "submitted");

@@ -98,6 +98,10 @@ TEST_F(ValidateFile, OneTableOverRealFiles) {
         {at("g.jpg"), "ok: " + at("g.jpg")},
         {std::string("/tmp/a\0b.pdf", 12),
          "The artwork file is unavailable: Invalid argument (os error 22)"},
+        {"/tmp/" + std::string(5000, 'n') + ".pdf",
+         "The artwork file is unavailable: File name too long (os error 36)"},
+        {std::string(4100, '/') + "tmp/a.pdf",
+         "The artwork file is unavailable: File name too long (os error 36)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(outcome(c.path), c.expected) << c.path;

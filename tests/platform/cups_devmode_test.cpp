@@ -60,6 +60,31 @@ TEST(Devmode, GivesItsOptionsBackWithThePublicFieldsAsTheyNowAre) {
                                                {"sides", "one-sided"}}));
 }
 
+TEST(Devmode, KeepsTheReverseOrientationsWhileTheirSideStands) {
+    struct Case {
+        const char* chosen;
+        std::uint16_t public_orientation;  // dmOrientation as encoded
+        std::uint16_t now;                 // dmOrientation when decoded
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"3", 1, 1, "3"}, {"4", 2, 2, "4"}, {"5", 2, 2, "5"},
+        {"6", 1, 1, "6"}, {"5", 2, 1, "3"}, {"6", 1, 2, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " read as " + std::to_string(c.now));
+        auto bytes = platform::encode_devmode(settings({{"media", "iso_a4_210x297mm"},
+                                                        {"orientation-requested", c.chosen}}))
+                         .value();
+        EXPECT_EQ(layout::read_u16(bytes, layout::orientation), c.public_orientation);
+        layout::write_u16(bytes, layout::orientation, c.now);
+        const auto options = platform::decode_devmode(bytes);
+        ASSERT_TRUE(options) << options.error();
+        EXPECT_EQ(options->at("orientation-requested"), c.decoded);
+        EXPECT_EQ(options->at("media"), "iso_a4_210x297mm");
+    }
+}
+
 TEST(Devmode, RefusesOptionsItCannotHold) {
     for (const auto& options :
          {platform::CupsOptions{{"job-sheets", "none"}}, platform::CupsOptions{{"media", "a\nb"}},

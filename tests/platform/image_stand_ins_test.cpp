@@ -147,16 +147,24 @@ TEST(JpegDecoder, ReducesWhileDecodingButNeverBelowTheWantedSize) {
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(rows, c.height);
     }
+}
 
-    auto bytes = read_file(jpeg);
-    bytes.resize(200);
-    write_file(temp / "cut.jpg", bytes);
-    std::uint32_t rows = 0;
-    auto status = platform::jpeg_decode(
-        temp / "cut.jpg", 1, 1, [](std::uint32_t, std::uint32_t) -> Status { return {}; },
-        [&](const std::uint8_t*) { ++rows; });
-    // libjpeg pads a truncated scan with grey rather than failing, as viewers show it.
-    EXPECT_TRUE(status || status.error().ends_with("(0x88982F60)"));
+TEST(JpegDecoder, RefusesAFileCutShortWithTheDecodersText) {
+    TempFolder temp;
+    const auto jpeg = temp / "in.jpg";
+    write_jpeg(jpeg, test_bgra(800, 600), 800, 600);
+    const auto whole = read_file(jpeg);
+    // Cut in the header, and in the scan, where libjpeg would pad the rest with grey.
+    for (const std::size_t kept : {std::size_t{200}, whole.size() / 2, whole.size() - 2}) {
+        SCOPED_TRACE(kept);
+        write_file(temp / "cut.jpg",
+                   std::vector<std::uint8_t>(whole.begin(), whole.begin() + kept));
+        const auto status = platform::jpeg_decode(
+            temp / "cut.jpg", 1, 1, [](std::uint32_t, std::uint32_t) -> Status { return {}; },
+            [](const std::uint8_t*) {});
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error(), "Premature end of JPEG file (0x88982F60)");
+    }
 }
 
 TEST(LcmsColor, ReadsHeadersAndShipsADeterministicSrgbProfile) {

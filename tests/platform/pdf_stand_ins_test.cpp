@@ -59,6 +59,38 @@ TEST(PopplerDocument, ReportsDisplayedPageSizesInDeviceIndependentPixels) {
     EXPECT_FALSE(document->page_size(4));
 }
 
+TEST(PopplerDocument, MeasuresAPageWithoutAreaAsTheRendererRefusesIt) {
+    TempFolder temp;
+    const auto path =
+        write_pdf(temp / "no-area.pdf", {"/MediaBox [0 0 100 100] /CropBox [200 200 300 300]"});
+    auto document = platform::PdfDocument::open(path);
+    ASSERT_TRUE(document) << document.error();
+    const auto size = document->page_size(0);
+    ASSERT_FALSE(size);
+    EXPECT_EQ(size.error(), "The PDF page has no area (0x8007000D)");
+}
+
+// Debian's CUPS test page (embedded fonts) and a banner of cups-filters whose Helvetica is not
+// embedded, so fontconfig finds a substitute: real text, rendered as the sanitizer builds run it.
+TEST(PopplerDocument, RendersShippedTextPages) {
+    for (const char* shipped :
+         {"/usr/share/cups/data/default-testpage.pdf", "/usr/share/cups/data/confidential.pdf"}) {
+        SCOPED_TRACE(shipped);
+        auto document = platform::PdfDocument::open(shipped);
+        ASSERT_TRUE(document) << document.error();
+        const auto size = document->page_size(0);
+        ASSERT_TRUE(size) << size.error();
+        const auto width = static_cast<std::uint32_t>(size->width / 2);
+        const auto height = static_cast<std::uint32_t>(size->height / 2);
+        const auto pixels = document->render_page(0, width, height);
+        ASSERT_TRUE(pixels) << pixels.error();
+        std::size_t dark = 0;
+        for (std::size_t at = 0; at < pixels->size(); at += 4)
+            dark += (*pixels)[at] < 100 && (*pixels)[at + 1] < 100 && (*pixels)[at + 2] < 100;
+        EXPECT_GT(dark, 500u) << "the page's text is drawn";
+    }
+}
+
 TEST(PopplerDocument, RendersTheWholePageAtExactlyTheRequestedPixels) {
     TempFolder temp;
     const auto path = write_pdf(temp / "half.pdf", {"/MediaBox [0 0 100 100]"});

@@ -97,6 +97,13 @@ TEST(ProfileImport, RefusesPathsItCannotImport) {
     }
     const fs::path latin1 = temp / std::string("caf\xE9.icc");
     fs::copy_file(kDebianSrgb, latin1);
+    // Valid profiles whose names the store's metadata could not read back as one line of text.
+    const fs::path new_line = temp / "new\nline.icc";
+    fs::copy_file(kDebianSrgb, new_line);
+    const fs::path tab = temp / "tab\t.icc";
+    fs::copy_file(kDebianSrgb, tab);
+    const fs::path backslash = temp / "back\\slash.icc";
+    fs::copy_file(kDebianSrgb, backslash);
     struct Case {
         fs::path picked;
         std::string answer;
@@ -106,6 +113,9 @@ TEST(ProfileImport, RefusesPathsItCannotImport) {
         {temp / "missing.icc",
          "Could not open the selected ICC profile: No such file or directory (os error 2)"},
         {latin1, "The ICC filename is not supported."},
+        {new_line, "The ICC filename is not supported."},
+        {tab, "The ICC filename is not supported."},
+        {backslash, "The ICC filename is not supported."},
         {jpeg, "This file is not a complete ICC profile."},
         {temp.path(), "Choose a regular ICC profile file with a valid declared size."},
     };

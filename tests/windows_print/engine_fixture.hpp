@@ -58,6 +58,24 @@ class EngineTest : public testing::Test {
             json::to_compact(windows_print::make_ticket(request.printer_name, *driver, *bytes)));
     }
 
+    // Prints and answers the job the scheduler holds for it.
+    received::Job print(const native::HelperRequest& request) {
+        const auto before = received::jobs(request.printer_name);
+        const auto reply = run("print", request);
+        EXPECT_TRUE(reply) << reply.error();
+        if (!reply)
+            return {};
+        EXPECT_EQ((*reply)["ok"], true);
+        EXPECT_EQ((*reply)["submitted"], true);
+        EXPECT_TRUE(reply->contains("document"));
+        const auto after = received::jobs(request.printer_name);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        if (after.size() != before.size() + 1)
+            return {};
+        EXPECT_EQ((*reply)["spoolJobId"], after.back().id);
+        return after.back();
+    }
+
     Result<json::Tree> run(std::string_view operation, const native::HelperRequest& request) {
         auto payload = native::to_json(request);
         if (!payload)

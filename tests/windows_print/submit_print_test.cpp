@@ -11,26 +11,7 @@ namespace {
 constexpr solid_pdf::Page red_page{100, 150, 220, 30, 30};
 constexpr solid_pdf::Page blue_page{100, 150, 30, 30, 220};
 
-class EnginePrint : public EngineTest {
-  protected:
-    // Prints and answers the job the scheduler holds for it.
-    received::Job print(const native::HelperRequest& request) {
-        const auto before = received::jobs(request.printer_name);
-        const auto reply = run("print", request);
-        EXPECT_TRUE(reply) << reply.error();
-        if (!reply)
-            return {};
-        EXPECT_EQ((*reply)["ok"], true);
-        EXPECT_EQ((*reply)["submitted"], true);
-        EXPECT_TRUE(reply->contains("document"));
-        const auto after = received::jobs(request.printer_name);
-        EXPECT_EQ(after.size(), before.size() + 1);
-        if (after.size() != before.size() + 1)
-            return {};
-        EXPECT_EQ((*reply)["spoolJobId"], after.back().id);
-        return after.back();
-    }
-};
+using EnginePrint = EngineTest;
 
 TEST_F(EnginePrint, TwoPagesTwiceAreOneJobOfFourSheetSizedPagesInOrder) {
     const auto pdf = folder / "two.pdf";

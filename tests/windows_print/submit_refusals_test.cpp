@@ -4,6 +4,7 @@
 
 #include "engine_fixture.hpp"
 #include "solid_pdf.hpp"
+#include "support_imaging_fixtures.hpp"
 
 namespace {
 
@@ -19,11 +20,27 @@ class SubmitRefusal : public EngineTest {
         // 150 × 200 mm is on the 152.4 × 203.2 mm sheet but over its 3.175 mm margins.
         solid_pdf::write(margin_pdf, {{150, 200, 220, 30, 30}});
         solid_pdf::write(a4_pdf, {{210, 297, 220, 30, 30}});
+        write_cut_jpeg();
+    }
+
+    // 600 × 900 pixels at 300 DPI, its second half missing.
+    void write_cut_jpeg() const {
+        imaging_fixtures::JpegSpec spec(600, 900, 3, [](std::uint32_t y) {
+            std::vector<std::uint8_t> row;
+            for (std::uint32_t x = 0; x < 600; ++x)
+                row.insert(row.end(),
+                           {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90});
+            return row;
+        });
+        spec.density_dpi = 300;
+        imaging_fixtures::write_jpeg(cut_jpeg, spec);
+        std::filesystem::resize_file(cut_jpeg, std::filesystem::file_size(cut_jpeg) / 2);
     }
 
     const std::filesystem::path page_pdf = folder / "page.pdf";
     const std::filesystem::path margin_pdf = folder / "margins.pdf";
     const std::filesystem::path a4_pdf = folder / "a4.pdf";
+    const std::filesystem::path cut_jpeg = folder / "cut.jpg";
 };
 
 TEST_F(SubmitRefusal, NothingReachesTheSchedulerBeforeTheDocumentStarts) {
@@ -60,6 +77,8 @@ TEST_F(SubmitRefusal, NothingReachesTheSchedulerBeforeTheDocumentStarts) {
          scripted::Step::icm_off,
          "The driver cannot disable Windows ICM. Application color output is blocked to avoid "
          "double correction."},
+        {"a JPEG cut short", [&](auto& r) { r.file_path = cut_jpeg.string(); },
+         scripted::Step::none, "Premature end of JPEG file (0x88982F60)"},
         {"a queue that rejects jobs",
          [](auto& r) {
              r.printer_name = test_printers::rejecting;

@@ -4,6 +4,8 @@
 #include "fake_spooler.hpp"
 #include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
+#include "support/german_locale.hpp"
+#include "support/temp_folder.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
 #include "windows_print/print_summary.hpp"
@@ -108,6 +110,15 @@ TEST(PrintSummary, NamesALetterSheetWithoutFormInInches) {
     const auto summary =
         windows_print::summary(request, summary_devmode(0, 1, 1, 0, {}), 215.9, 279.4);
     ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->paper_name, "8.50 \u00d7 11.00 in");
+}
+
+TEST(PrintSummary, WritesTheInchesWithAPointInADecimalCommaLocale) {
+    const testing_support::TempFolder folder;
+    const testing_support::GermanLocale german(folder.path());
+    ASSERT_TRUE(german.active()) << "localedef could not make de_DE.UTF-8";
+    const auto summary = windows_print::summary({}, summary_devmode(0, 1, 1, 0, {}), 215.9, 279.4);
+    ASSERT_TRUE(summary) << summary.error();
     EXPECT_EQ(summary->paper_name, "8.50 \u00d7 11.00 in");
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/hostile_pdf.hpp"
+
 namespace sizing_test {
 
 int PdfBuilder::add(std::string body) {
@@ -57,41 +59,15 @@ std::pair<std::string, std::string> PdfBuilder::written(int root,
 }
 
 std::string stream(const std::string& entries, const std::string& data) {
-    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
+    return testing_support::stream_object(entries, data);
 }
 
 std::string deflated(const std::string& data) {
-    uLongf length = compressBound(static_cast<uLong>(data.size()));
-    std::string out(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-              reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9);
-    out.resize(length);
-    return out;
+    return testing_support::deflated(data);
 }
 
 std::string deflated_zeros(std::size_t count) {
-    z_stream zip{};
-    deflateInit(&zip, 1);
-    const std::string zeros(1 << 20, '\0');
-    std::string out;
-    char chunk[1 << 16];
-    int flush = Z_NO_FLUSH;
-    do {
-        const std::size_t take = std::min(count, zeros.size());
-        count -= take;
-        flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
-        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-        zip.avail_in = static_cast<uInt>(take);
-        do {
-            zip.next_out = reinterpret_cast<Bytef*>(chunk);
-            zip.avail_out = sizeof chunk;
-            deflate(&zip, flush);
-            out.append(chunk, sizeof chunk - zip.avail_out);
-        } while (zip.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zip);
-    return out;
+    return testing_support::deflated_repeats(std::string(1, '\0'), count);
 }
 
 std::string page_pdf(const std::string& page_entries, const std::string& tree_entries) {

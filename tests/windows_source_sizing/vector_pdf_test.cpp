@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "support/german_locale.hpp"
+#include "support/hostile_pdf.hpp"
 #include "support/temp_folder.hpp"
 #include "support_pdf.hpp"
 #include "windows_source_sizing/checked_pdf.hpp"
@@ -417,6 +419,32 @@ TEST_F(VectorPdfTest, RefusesAPageWhoseJoinedContentExceeds512MiB) {
     const auto full = sized(builder.file(1), width_100);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error(), "PDF page content exceeds the safe limit.");
+}
+
+TEST_F(VectorPdfTest, RefusesContentsThatNameOneArrayTwiceAtEveryLevel) {
+    // 2^60 values to visit in a file of a few kilobytes.
+    const auto output = sized(testing_support::doubling_contents_pdf(60), width_100);
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), "PDF page content exceeds the safe limit.");
+}
+
+TEST_F(VectorPdfTest, WritesItsNumbersWithAPointInADecimalCommaLocale) {
+    sizing_test::write(source_path(),
+                       sizing_test::page_pdf("/MediaBox [0 0 612 792] /Contents 4 0 R"));
+    Result<std::vector<std::uint8_t>> output = fail("not sized");
+    {
+        const testing_support::GermanLocale german(folder_ / "locales");
+        ASSERT_TRUE(german.active()) << "localedef could not make de_DE.UTF-8";
+        output = vector_pdf(source_path(), width_100);
+    }
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(pages_of(*output).front().drawing,
+              matrix_drawing("0.4631773969", "0.0000000000", "0.0000000000", "0.4631773969",
+                             "0.0000000000", "0.0000000000"));
+    sizing_test::write(folder_ / "sized.pdf", *output);
+    EXPECT_EQ(sizing_test::pdfinfo_page_size(folder_ / "sized.pdf"), "283.465 x 366.836 pts");
+    const auto check = sizing_test::run("qpdf --check '" + path_text("sized.pdf") + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 TEST_F(VectorPdfTest, SizesADocumentKeptInObjectStreams) {
