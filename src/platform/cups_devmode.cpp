@@ -96,6 +96,18 @@ std::uint16_t color_of(const CupsOptions& options) {
     return mono ? color_monochrome : color_color;
 }
 
+// dmDuplex from sides; 0 (the field left out) when the settings do not say.
+std::uint16_t duplex_of(const CupsOptions& options) {
+    const auto found = options.find("sides");
+    if (found == options.end())
+        return 0;
+    if (found->second == "two-sided-long-edge")
+        return duplex_long_edge;
+    if (found->second == "two-sided-short-edge")
+        return duplex_short_edge;
+    return duplex_simplex;
+}
+
 // The paper's common name ("A4", "Letter", "4x6"); empty when the size has none.
 void write_form_name(std::span<std::uint8_t> bytes, const CupsOptions& options) {
     const auto media = options.find("media");
@@ -128,6 +140,9 @@ Result<std::vector<std::uint8_t>> encode_devmode(const DriverSettings& settings)
     std::uint32_t field_bits = dm_orientation | dm_copies | dm_formname;
     if (settings.color_choice)
         field_bits |= dm_color;
+    const std::uint16_t sides = duplex_of(settings.options);
+    if (sides != 0)
+        field_bits |= dm_duplex;
     write_u16(bytes, spec_version, current_spec_version);
     write_u16(bytes, driver_version, settings.driver_version);
     write_u16(bytes, size, public_size);
@@ -137,6 +152,7 @@ Result<std::vector<std::uint8_t>> encode_devmode(const DriverSettings& settings)
     write_u16(bytes, scale, 100);
     write_u16(bytes, devmode::copies, copy_count);
     write_u16(bytes, color, color_of(settings.options));
+    write_u16(bytes, duplex, sides);
     write_form_name(bytes, settings.options);
     std::copy(magic.begin(), magic.end(), bytes.begin() + public_size);
     write_u32(bytes, public_size + magic.size(), static_cast<std::uint32_t>(text.size()));

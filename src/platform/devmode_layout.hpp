@@ -23,6 +23,7 @@ inline constexpr std::size_t orientation = 76;
 inline constexpr std::size_t scale = 84;
 inline constexpr std::size_t copies = 86;
 inline constexpr std::size_t color = 92;
+inline constexpr std::size_t duplex = 94;
 inline constexpr std::size_t form_name = 102;
 inline constexpr std::size_t form_name_units = 32;
 
@@ -31,6 +32,7 @@ inline constexpr std::uint32_t dm_orientation = 0x1;
 inline constexpr std::uint32_t dm_scale = 0x10;
 inline constexpr std::uint32_t dm_copies = 0x100;
 inline constexpr std::uint32_t dm_color = 0x800;
+inline constexpr std::uint32_t dm_duplex = 0x1000;
 inline constexpr std::uint32_t dm_formname = 0x10000;
 
 inline constexpr std::uint16_t current_spec_version = 0x0401;
@@ -38,6 +40,9 @@ inline constexpr std::uint16_t orientation_portrait = 1;
 inline constexpr std::uint16_t orientation_landscape = 2;
 inline constexpr std::uint16_t color_monochrome = 1;
 inline constexpr std::uint16_t color_color = 2;
+inline constexpr std::uint16_t duplex_simplex = 1;
+inline constexpr std::uint16_t duplex_long_edge = 2;   // DMDUP_VERTICAL
+inline constexpr std::uint16_t duplex_short_edge = 3;  // DMDUP_HORIZONTAL
 
 std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t offset);

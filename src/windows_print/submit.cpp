@@ -120,13 +120,12 @@ Status send_blank_page(platform::DocumentSink& sink) {
 // end on the front of a sheet whose back the next copy would take.
 bool copies_need_a_blank_page(std::span<const std::uint8_t> devmode,
                               const native::DocumentInfo& document, std::uint32_t copies) {
-    if (copies < 2 || document.page_count % 2 == 0)
+    namespace dm = platform::devmode;
+    if (copies < 2 || document.page_count % 2 == 0 || devmode.size() < dm::public_size)
         return false;
-    const auto options = platform::decode_devmode(devmode);
-    if (!options)
-        return false;
-    const auto sides = options->find("sides");
-    return sides != options->end() && sides->second.starts_with("two-sided");
+    const bool duplex_set = (dm::read_u32(devmode, dm::fields) & dm::dm_duplex) != 0;
+    const auto duplex = dm::read_u16(devmode, dm::duplex);
+    return duplex_set && (duplex == dm::duplex_long_edge || duplex == dm::duplex_short_edge);
 }
 
 // Copy after copy, page after page; a PDF page is rendered afresh each time and released once

@@ -80,9 +80,10 @@ TEST_F(SizingLock, AHostileFileGivesTheLockBackForTheNextPreparation) {
     for (const auto& [file, answer] :
          {std::pair{hostile, &hostile_answer}, {letter, &letter_answer}}) {
         artwork::PrepareArguments arguments{file.string(), std::nullopt, "width", 100.0};
-        runtime->spawn(deliver(artwork::artwork_source_prepare(artwork::sizing_engine(runtime),
-                                                               backend, std::move(arguments)),
-                               answer));
+        runtime->spawn(deliver(
+            artwork::artwork_source_prepare(artwork::sizing_engine(runtime, app::cups_print_system),
+                                            backend, std::move(arguments)),
+            answer));
     }
     auto refused = hostile_answer.get_future();
     auto sized = letter_answer.get_future();

@@ -118,8 +118,8 @@ def run_checks(app, test_host, temp):
 
     window = Window(app, env)
     try:
-        window.wait_for("return ['ok', 'error'].includes(document.querySelector('.backend-answer')"
-                        "?.dataset.state) && document.readyState === 'complete'")
+        window.wait_for("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
+                        " === 'false' && document.readyState === 'complete'")
         answer = window.eval(f"""
             try {{ return {{ ok: await window.__corvanta.invoke('print_file',
                 {json.dumps({"filePath": pdf, "presetId": preset_id})}) }}; }}
