@@ -108,3 +108,12 @@ Task<detail::BlockingResultOf<F>> run_blocking(AsyncRuntime& runtime, F job) {
 }
 
 }  // namespace platform
+
+// TRY for coroutines, as a statement: awaits the named task `task` into `name` and passes a failure
+// up unchanged; `name` then holds the value. g++ 12 cannot take co_await inside TRY's expression.
+#define CO_TRY(name, task)                \
+    auto name = co_await std::move(task); \
+    if (!name)                            \
+        co_return ::Error {               \
+            std::move(name).error()       \
+        }
