@@ -10,13 +10,13 @@
 
 #include "native/validate_file.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_held_source.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 #include "windows_print/apartment.hpp"
 #include "windows_print/raster.hpp"
 #include "windows_source_sizing/checked_pdf.hpp"
-#include "windows_source_sizing/held_source.hpp"
 #include "windows_source_sizing/image_pdf.hpp"
 #include "windows_source_sizing/inspect.hpp"
 #include "windows_source_sizing/target.hpp"
@@ -118,7 +118,7 @@ Result<PreparedSource> prepare_source(platform::Spooler& spooler,
                                       const std::optional<native::HelperRequest>& preset) {
     const Apartment apartment = TRY(Apartment::enter());
     const std::filesystem::path checked = TRY(native::validate_file(source.string()));
-    auto held = HeldSource::open(checked);
+    auto held = platform::HeldSource::open(checked);
     if (!held)
         return fail("The source must finish saving before resizing: " + held.error());
     if (TRY(held->size()) > largest_source_bytes) {

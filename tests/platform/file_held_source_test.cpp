@@ -1,4 +1,4 @@
-#include "windows_source_sizing/held_source.hpp"
+#include "platform/file_held_source.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "support/temp_folder.hpp"
 
-namespace windows_print::source_sizing {
+namespace platform {
 namespace {
 
 TEST(HeldSource, SharesTheFileWithReadersButNotWithALockingWriter) {
@@ -33,4 +33,4 @@ TEST(HeldSource, GivesTheSystemTextWhenTheFileCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace windows_print::source_sizing
+}  // namespace platform
