@@ -5,43 +5,23 @@
 
 #include "engine_fixture.hpp"
 #include "solid_pdf.hpp"
+#include "support/test_spooler.hpp"
 
 namespace {
-
-// Passes every call on to the real spooler and counts the printers it opens.
-class CountingSpooler final : public platform::Spooler {
-  public:
-    explicit CountingSpooler(platform::Spooler& real) : real_(real) {}
-    int opened = 0;
-
-    Result<std::size_t> printers_size() override { return real_.printers_size(); }
-    Result<std::vector<platform::PrinterInfo>> printers(std::size_t size) override {
-        return real_.printers(size);
-    }
-    Result<std::unique_ptr<platform::PrinterHandle>> open(const std::string& name) override {
-        ++opened;
-        return real_.open(name);
-    }
-    std::unique_ptr<platform::DeviceContext> create_dc(
-        const std::string& name, std::span<const std::uint8_t> settings) override {
-        return real_.create_dc(name, settings);
-    }
-
-  private:
-    platform::Spooler& real_;
-};
 
 class EngineDispatch : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
+        counting.passes_to = spooler.get();
         solid_pdf::write(pdf, {{100, 150, 220, 30, 30}});
         std::ofstream(folder / "damaged.plist") << "{\"version\":1}";
         std::ofstream(folder / "garbage.icc") << "not a profile at all, just text of some length";
     }
 
     const std::filesystem::path pdf = folder / "page.pdf";
-    CountingSpooler counting{*spooler};
+    // The real spooler, with the printers it opens counted.
+    fake::Spooler counting;
     windows_print::EngineServices counted{counting, sinks};
 };
 
@@ -132,13 +112,13 @@ TEST_F(EngineDispatch, TheEarliestFailingStepDecides) {
         save_ticket(request);
         c.change(request);
         SCOPED_TRACE(c.operation + " → " + c.expected);
-        counting.opened = 0;
+        counting.calls.open = 0;
         auto payload = native::to_json(request);
         ASSERT_TRUE(payload) << payload.error();
         const auto reply = windows_print::run(counted, "", c.operation, *payload);
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), c.expected);
-        EXPECT_EQ(counting.opened, c.printers_opened);
+        EXPECT_EQ(counting.calls.open, c.printers_opened);
         EXPECT_TRUE(dialog->asked.empty());
         EXPECT_FALSE(std::filesystem::exists(folder / "out.png"));
     }
@@ -148,7 +128,7 @@ TEST_F(EngineDispatch, APayloadThatIsNoRequestFailsWithTheReadersText) {
     const auto reply = windows_print::run(counted, "", "inspect", json::Tree{{"printerId", "x"}});
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), "missing field `printerName`");
-    EXPECT_EQ(counting.opened, 0);
+    EXPECT_EQ(counting.calls.open, 0);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // status table, and names the spooler gives badly.
 #include <gtest/gtest.h>
 
-#include "fake_spooler.hpp"
 #include "platform/cups_printer_status.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/printers.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 // The DEVMODE check, the summary of DEVMODE bytes and the sheet geometry of device capabilities.
 #include <gtest/gtest.h>
 
-#include "fake_spooler.hpp"
 #include "platform/cups_devmode.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
 #include "windows_print/print_summary.hpp"

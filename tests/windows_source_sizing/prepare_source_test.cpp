@@ -18,8 +18,6 @@
 namespace windows_print::source_sizing {
 namespace {
 
-using sizing_test::FakeSpooler;
-
 constexpr const char* no_print_size =
     "This image has no saved print size. Choose the size of the whole sheet to continue.";
 constexpr const char* pixel_proportions =
@@ -82,7 +80,7 @@ class PrepareSourceTest : public ::testing::Test {
     }
 
     testing_support::TempFolder folder_;
-    FakeSpooler spooler_;
+    fake::Spooler spooler_ = sizing_test::sizing_spooler();
 };
 
 TEST_F(PrepareSourceTest, SizesAPdfToAWidthAndKeepsTheVerifiedFile) {
