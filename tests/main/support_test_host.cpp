@@ -62,19 +62,6 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 TestHost::TestHost(const std::vector<std::string>& arguments, const std::filesystem::path& home,
                    const std::map<std::string, std::string>& environment) {
     // A host that has ended must not end the test too when it is sent a line.

@@ -16,8 +16,8 @@ using TempDir = testing_support::TempFolder;
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view bytes);
+using testing_support::read_file;
+using testing_support::write_file;
 
 class TestHost {
   public:

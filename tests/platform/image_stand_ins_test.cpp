@@ -16,11 +16,6 @@ namespace {
 
 using testing_support::TempFolder;
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -148,7 +143,7 @@ TEST(JpegDecoder, ReducesWhileDecodingButNeverBelowTheWantedSize) {
         EXPECT_EQ(rows, c.height);
     }
 
-    auto bytes = read_file(jpeg);
+    auto bytes = testing_support::read_bytes(jpeg);
     bytes.resize(200);
     write_file(temp / "cut.jpg", bytes);
     std::uint32_t rows = 0;
@@ -174,7 +169,7 @@ TEST(LcmsColor, ReadsHeadersAndShipsADeterministicSrgbProfile) {
     EXPECT_EQ(*first, *second);
     auto path = platform::standard_srgb_profile_path();
     ASSERT_TRUE(path) << path.error();
-    EXPECT_EQ(read_file(*path), *first);
+    EXPECT_EQ(testing_support::read_bytes(*path), *first);
 
     auto missing = platform::ColorProfile::open("/nonexistent/profile.icc");
     ASSERT_FALSE(missing);
@@ -240,7 +235,8 @@ TEST(LcmsColor, ConvertsImageRowsWithAndWithoutEmbeddedProfiles) {
 
     // A real one converts, and keeps alpha.
     auto adobe = platform::ImageColorConverter::create(
-        platform::SampleLayout::rgba, read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc"));
+        platform::SampleLayout::rgba,
+        testing_support::read_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc"));
     ASSERT_TRUE(adobe);
     const std::uint8_t green[4] = {0, 200, 0, 99};
     adobe->convert_row(green, bgra, 1);

@@ -147,7 +147,7 @@ TEST_F(ArtworkTest, RefusesPdfsWhoseRendererAndObjectTreeDisagree) {
     ASSERT_EQ(imaging_fixtures::run("qpdf --qdf --object-streams=disable '" + source.string() +
                                     "' '" + qdf.string() + "'"),
               0);
-    const auto bytes = imaging_fixtures::read_file(qdf);
+    const auto bytes = testing_support::read_bytes(qdf);
     std::string text(bytes.begin(), bytes.end());
     const auto at = text.find("/Count 1");
     ASSERT_NE(at, std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(ArtworkTest, GivesClearTextsForEncryptedAndTruncatedPdfs) {
     EXPECT_EQ(opened->document.page_count, 2u);
 
     const auto truncated = temp / "truncated.pdf";
-    auto bytes = imaging_fixtures::read_file(source);
+    auto bytes = testing_support::read_bytes(source);
     bytes.resize(bytes.size() / 3);
     std::ofstream(truncated, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -275,7 +275,7 @@ TEST_F(ArtworkTest, ReportsAnEmbeddedJpegProfile) {
     const auto path = temp / "tagged.jpeg";
     imaging_fixtures::JpegSpec spec(8, 8, 3, [](std::uint32_t) { return grey_row(8); });
     spec.density_dpi = 300;
-    spec.icc_profile = imaging_fixtures::read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    spec.icc_profile = testing_support::read_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc");
     imaging_fixtures::write_jpeg(path, spec);
     auto opened = windows_print::artwork(request_for(path), std::nullopt);
     ASSERT_TRUE(opened) << opened.error();

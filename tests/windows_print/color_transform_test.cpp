@@ -202,7 +202,7 @@ TEST_F(ColorTransformTest, ChecksTheRequestInOrderBeforeConverting) {
 
 TEST_F(ColorTransformTest, ShipsTheStandardSrgbProfile) {
     EXPECT_EQ(srgb.filename(), "sRGB.icc");
-    const std::vector<std::uint8_t> bytes = imaging_fixtures::read_file(srgb);
+    const std::vector<std::uint8_t> bytes = testing_support::read_bytes(srgb);
     ASSERT_GE(bytes.size(), 128u);
     EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "acsp");
     EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 20), "mntrRGB ");

@@ -525,11 +525,6 @@ int run(std::vector<std::string> argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -556,7 +551,7 @@ TEST(JpegMetadataRealFiles, ExiftoolWrittenExifAndMultiChunkProfile) {
                  "-IFD0:Orientation#=6", "-IFD0:XResolution=300", "-IFD0:YResolution=150",
                  "-IFD0:ResolutionUnit=cm", "-ICC_Profile<=" + profile.string(), file.string()}),
             0);
-        const JpegMetadata metadata = read_ok(read_file(file));
+        const JpegMetadata metadata = read_ok(testing_support::read_bytes(file));
         EXPECT_EQ(metadata.orientation, 6) << order;
         ASSERT_TRUE(metadata.density) << order;
         EXPECT_DOUBLE_EQ(metadata.density->first, 762) << order;
@@ -572,7 +567,7 @@ TEST(JpegMetadataRealFiles, CutProfileIsRefused) {
     ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original",
                    "-ICC_Profile<=/usr/share/color/icc/ITULab.icc", file.string()}),
               0);
-    Bytes data = read_file(file);
+    Bytes data = testing_support::read_bytes(file);
     // Drop the second ICC segment.
     std::size_t seen = 0;
     for (std::size_t i = 2; i + 4 < data.size();) {

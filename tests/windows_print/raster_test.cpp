@@ -268,7 +268,7 @@ TEST_F(RasterTest, ConvertsEmbeddedPngProfilesToSrgb) {
         return std::vector<std::uint8_t>{sample[0], sample[1], sample[2],
                                          sample[0], sample[1], sample[2]};
     });
-    spec.icc_profile = imaging_fixtures::read_file(adobe);
+    spec.icc_profile = testing_support::read_bytes(adobe);
     imaging_fixtures::write_png(path, spec);
 
     cmsHPROFILE in = cmsOpenProfileFromFile(adobe.c_str(), "r");

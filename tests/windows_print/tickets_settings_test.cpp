@@ -19,13 +19,6 @@ namespace {
 
 using testing_support::TempFolder;
 
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class SettingsDialog : public testing::Test {
   protected:
     void SetUp() override {
@@ -38,11 +31,11 @@ class SettingsDialog : public testing::Test {
     void save_old_ticket() {
         dialog->answers.push_back(scripted::ok({{"media", "na_index-4x6-ext_6x8in"}}));
         ASSERT_TRUE(run());
-        old_ticket = file_text(request.snapshot_path);
+        old_ticket = testing_support::read_file(request.snapshot_path);
         old_time = std::filesystem::last_write_time(request.snapshot_path);
     }
     void expect_old_ticket_kept() {
-        EXPECT_EQ(file_text(request.snapshot_path), old_ticket);
+        EXPECT_EQ(testing_support::read_file(request.snapshot_path), old_ticket);
         EXPECT_EQ(std::filesystem::last_write_time(request.snapshot_path), old_time);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                                 std::filesystem::directory_iterator()),
@@ -75,7 +68,7 @@ TEST_F(SettingsDialog, OkWritesTheTicketAndAnswersItsSummary) {
     EXPECT_EQ(summary["printerName"], "photo");
     EXPECT_EQ(summary["colorMode"], "monochrome");
 
-    const auto text = file_text(request.snapshot_path);
+    const auto text = testing_support::read_file(request.snapshot_path);
     const auto saved = json::from_text<windows_print::Ticket>(text);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(text, json::to_compact(*saved));
