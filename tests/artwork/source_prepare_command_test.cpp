@@ -7,7 +7,7 @@
 
 #include "artwork/support_sizing_host.hpp"
 #include "json/record.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "state/saved_state.hpp"
 #include "windows_source_sizing/support_pdf.hpp"
 

@@ -8,7 +8,7 @@
 #include "artwork/source_sizing.hpp"
 #include "artwork/support_sizing_host.hpp"
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace sizing_commands_test {
 

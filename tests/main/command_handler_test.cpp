@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 
 namespace {

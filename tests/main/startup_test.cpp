@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

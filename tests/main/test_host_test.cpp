@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "main/test_host_options.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 

@@ -10,7 +10,7 @@
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
 
 namespace {

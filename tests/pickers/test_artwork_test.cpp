@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "artwork/test_artwork.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "platform/system_resource_folder.hpp"
 
 namespace {

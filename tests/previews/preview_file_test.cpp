@@ -14,7 +14,7 @@
 #include "main/preview_commands.hpp"
 #include "main/print_bridge.hpp"
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 #include "manual_printing/support_manual_session.hpp"
 

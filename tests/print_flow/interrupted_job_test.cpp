@@ -13,7 +13,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "flow_fixtures.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
