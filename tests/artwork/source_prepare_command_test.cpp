@@ -77,24 +77,16 @@ TEST_F(ArtworkSourcePrepare, WidthModeRefusesAMissingOrOutOfRangeWidth) {
         json arguments;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
-        {"no width",
-         {{"filePath", letter.string()}, {"mode", "width"}},
-         "Choose the width of the whole sheet."},
-        {"null width",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", nullptr}},
-         "Choose the width of the whole sheet."},
-        {"half a millimetre",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 0.5}},
-         "Enter a sheet size between 1 and 2000 mm."},
-        {"2500 mm",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 2500}},
-         "Enter a sheet size between 1 and 2000 mm."},
+        {"no width", {{"filePath", letter.string()}, {"mode", "width"}}, "Choose the width of the whole sheet."},
+        {"null width", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", nullptr}}, "Choose the width of the whole sheet."},
+        {"half a millimetre", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 0.5}}, "Enter a sheet size between 1 and 2000 mm."},
+        {"2500 mm", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 2500}}, "Enter a sheet size between 1 and 2000 mm."},
         // 200 mm wide makes the banner 4000 mm tall.
-        {"too tall",
-         {{"filePath", tall.string()}, {"mode", "width"}, {"widthMm", 200}},
-         "The requested sheet exceeds 2000 mm. Check its width and proportions."},
+        {"too tall", {{"filePath", tall.string()}, {"mode", "width"}, {"widthMm", 200}}, "The requested sheet exceeds 2000 mm. Check its width and proportions."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(error_of(prepare(c.arguments)), c.error);
@@ -166,16 +158,16 @@ TEST_F(ArtworkSourcePrepare, RefusesAPresetThatCannotSize) {
         const char* preset;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"no-such-preset", "That preset no longer exists. Choose or create a preset."},
         {"../photo-paper", "Invalid preset identifier."},
         {"photo-unconfigured", no_settings},
         {"photo-ticket-lost", no_settings},
-        {"uninstalled-printer",
-         "The printer saved in this preset is no longer installed. Choose a printer and save its "
-         "print settings again."},
+        {"uninstalled-printer", "The printer saved in this preset is no longer installed. Choose a printer and save its " "print settings again."},
         {"caldraft-never-started", "The calibration draft is no longer available. Start again."},
     };
+    // clang-format on
     for (const char* mode : {"paper", "printable"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(mode) + " " + c.preset);

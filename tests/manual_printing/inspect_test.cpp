@@ -96,12 +96,14 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
     const struct {
         std::filesystem::path file;
         std::string text;
+    // clang-format off
     } rows[] = {
         {"artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {folder, "Choose a file, not a folder."},
         {tiff, "Only PDF, PNG and JPEG artwork is supported."},
         {fake_png, "This file is not a valid PNG document."},
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ(inspect(id, row.file), (Json{{"error", row.text}})) << row.file;
     EXPECT_EQ(inspect("a b", pdf), (Json{{"error", "Invalid preset identifier."}}));

@@ -35,6 +35,7 @@ TEST(TestArtwork, PageNames) {
         std::string answer;
     };
     const std::string refused = "error: Choose the size or color test page.";
+    // clang-format off
     const std::vector<Case> cases{
         {"color", std::nullopt, "color-test.pdf"},
         {"color", "cm", "color-test.pdf"},
@@ -50,6 +51,7 @@ TEST(TestArtwork, PageNames) {
         {"", std::nullopt, refused},
         {"size ", "cm", refused},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Result<std::string_view> name = artwork::test_page_name(c.kind, c.unit);
         EXPECT_EQ(name ? std::string(*name) : "error: " + name.error(), c.answer)

@@ -14,6 +14,7 @@ TEST(Base64, EncodesTheStandardVectors) {
     const struct {
         const char* bytes;
         const char* text;
+    // clang-format off
     } cases[] = {
         {"", ""},
         {"f", "Zg=="},
@@ -23,6 +24,7 @@ TEST(Base64, EncodesTheStandardVectors) {
         {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::base64_encode(std::string_view(c.bytes)), c.text);
         const auto decoded = platform::base64_decode(c.text);
@@ -46,6 +48,7 @@ TEST(Base64, RefusesAnythingButTheCanonicalForm) {
     const struct {
         const char* text;
         const char* error;
+    // clang-format off
     } cases[] = {
         {"Zg", "Invalid Base64 length 2."},
         {"Zg=", "Invalid Base64 length 3."},
@@ -62,6 +65,7 @@ TEST(Base64, RefusesAnythingButTheCanonicalForm) {
         {"Zh==", "Invalid Base64 last symbol at offset 1."},
         {"Zm9=", "Invalid Base64 last symbol at offset 2."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto decoded = platform::base64_decode(c.text);
         ASSERT_FALSE(decoded.ok()) << c.text;

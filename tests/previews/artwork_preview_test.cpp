@@ -72,11 +72,13 @@ TEST_F(ArtworkPreview, RefusalsComeBeforeAnythingIsRendered) {
         std::string preset;
         std::filesystem::path file;
         std::string text;
+    // clang-format off
     } rows[] = {
         {saved, "artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {unset, pdf, "Save Print Settings for this preset before previewing or printing."},
         {"a b", pdf, "Invalid preset identifier."},
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ(render(row.preset, row.file), (Json{{"error", row.text}})) << row.text;
     EXPECT_EQ(files_in(session.data() / "previews"), 0u);

@@ -197,12 +197,14 @@ TEST_F(PreviewFile, RefusalsComeBeforeTheEngineAndTheFolder) {
         std::string preset;
         std::filesystem::path file;
         std::string text;
+    // clang-format off
     } rows[] = {
         {saved, "artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {unset, pdf, "Save Print Settings for this preset before previewing or printing."},
         {"a b", pdf, "Invalid preset identifier."},
         {"unknown", pdf, "That preset no longer exists. Choose or create a preset."},
     };
+    // clang-format on
     for (const auto& row : rows) {
         const app::CommandReply reply = preview(row.preset, row.file);
         ASSERT_FALSE(reply) << row.text;

@@ -190,6 +190,7 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         Step step;
         platform::ErrorNumber error;
         const char* text;
+    // clang-format off
     } cases[] = {
         {Step::Create, EACCES, "Could not save app data: Permission denied (os error 13)"},
         {Step::Write, ENOSPC, "Could not save app data: No space left on device (os error 28)"},
@@ -197,6 +198,7 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         {Step::Close, EIO, "Could not save app data: Input/output error (os error 5)"},
         {Step::Move, EXDEV, "Could not save app data: Invalid cross-device link (os error 18)"},
     };
+    // clang-format on
     const std::regex temporary_name(R"(\.write-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\.tmp)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

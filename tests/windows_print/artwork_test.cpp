@@ -59,6 +59,7 @@ TEST_F(ArtworkTest, MeasuresPdfPagesWithBoxesRotationAndUserUnit) {
         std::vector<PageEdit> edits;
         double width_mm, height_mm;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"plain.pdf", {}, 215.9, 279.4},
         {"unit2.pdf", {{0, "/UserUnit", "2"}}, 431.8, 558.8},
@@ -69,6 +70,7 @@ TEST_F(ArtworkTest, MeasuresPdfPagesWithBoxesRotationAndUserUnit) {
         {"rotate90.pdf", {{0, "/Rotate", "90"}}, 279.4, 215.9},
         {"rotate-270-unit.pdf", {{0, "/Rotate", "-90"}, {0, "/UserUnit", "2"}}, 558.8, 431.8},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto opened = windows_print::artwork(request_for(variant(c.name, c.edits)), std::nullopt);
@@ -92,6 +94,7 @@ TEST_F(ArtworkTest, ChecksUserUnitRange) {
         std::string value;
         std::string error;  // empty: accepted
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"75000", ""},
         {"0", "PDF UserUnit is outside the supported physical range."},
@@ -100,6 +103,7 @@ TEST_F(ArtworkTest, ChecksUserUnitRange) {
         {"/Two", "/UserUnit: operation for number attempted on object of type name"},
         {"(2)", "/UserUnit: operation for number attempted on object of type string"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         auto units = windows_print::pdf_units(variant("unit.pdf", {{0, "/UserUnit", c.value}}), 1);

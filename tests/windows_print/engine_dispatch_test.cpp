@@ -80,32 +80,26 @@ TEST_F(EngineDispatch, TheEarliestFailingStepDecides) {
         std::string expected;
         int printers_opened;
     };
+    // clang-format off
     const Case cases[] = {
-        {"print", all({unknown_printer, wrong_identity, no_ticket, missing_file, no_copies}),
-         identity, 0},
+        {"print", all({unknown_printer, wrong_identity, no_ticket, missing_file, no_copies}), identity, 0},
         {"settings", wrong_identity, identity, 0},
-        {"print", all({unknown_printer, no_ticket, missing_file}),
-         "The printer or class does not exist. (0x00000406)", 1},
-        {"preview", all({no_ticket, missing_file, no_output_path}),
-         "Save Printer settings before output.", 1},
+        {"print", all({unknown_printer, no_ticket, missing_file}), "The printer or class does not exist. (0x00000406)", 1},
+        {"preview", all({no_ticket, missing_file, no_output_path}), "Save Printer settings before output.", 1},
         {"thumbnail", no_ticket, "Save Printer settings before output.", 1},
         {"print", no_ticket, "Save Printer settings before output.", 1},
-        {"inspect", all({damaged_ticket, missing_file}),
-         "This snapshot is not a Windows driver ticket. Save Printer settings again.", 1},
+        {"inspect", all({damaged_ticket, missing_file}), "This snapshot is not a Windows driver ticket. Save Printer settings again.", 1},
         {"print", all({missing_file, black_point, no_copies}), missing, 1},
-        {"inspect", black_point,
-         "Windows ICM does not support explicit black point compensation. Disable it in this "
-         "preset.",
-         1},
+        {"inspect", black_point, "Windows ICM does not support explicit black point compensation. Disable it in this " "preset.", 1},
         {"print", all({application_without_profile, no_copies}), "ICC profile missing.", 1},
-        {"preview", all({unopenable_profile, no_output_path}),
-         "Windows Color Management could not open this ICC profile.", 1},
+        {"preview", all({unopenable_profile, no_output_path}), "Windows Color Management could not open this ICC profile.", 1},
         {"preview", no_output_path, "Preview output path missing.", 1},
         {"thumbnail", no_output_path, "Preview output path missing.", 1},
         {"print", no_copies, "Choose 1–99 copies.", 1},
         {"Print", missing_file, missing, 1},
         {"Print", no_output_path, "Unsupported Windows operation: Print.", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto request = request_for(test_printers::photo, pdf);
         request.output_path = (folder / "out.png").string();

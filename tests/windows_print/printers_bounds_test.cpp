@@ -16,12 +16,14 @@ TEST(PrinterListSize, IsBoundedBeforeTheListIsRead) {
         bool read;
         std::string failure;
     };
+    // clang-format off
     const Case cases[] = {
         {0, false, ""},
         {16 * 1024 * 1024, true, ""},
         {16 * 1024 * 1024 + 1, false, "Printer enumeration exceeded its size limit."},
         {std::size_t{1} << 40, false, "Printer enumeration exceeded its size limit."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         fake::Spooler spooler;
         spooler.installed.push_back({.info = {.printer_name = "P"}});

@@ -50,10 +50,18 @@ TEST(OrientImage, PlacesEveryPixelForAllEightOrientations) {
         std::uint32_t width, height;
         std::string rows;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {1, 2, 3, "abcdef"}, {2, 2, 3, "badcfe"}, {3, 2, 3, "fedcba"}, {4, 2, 3, "efcdab"},
-        {5, 3, 2, "acebdf"}, {6, 3, 2, "ecafdb"}, {7, 3, 2, "fdbeca"}, {8, 3, 2, "bdface"},
+        {1, 2, 3, "abcdef"},
+        {2, 2, 3, "badcfe"},
+        {3, 2, 3, "fedcba"},
+        {4, 2, 3, "efcdab"},
+        {5, 3, 2, "acebdf"},
+        {6, 3, 2, "ecafdb"},
+        {7, 3, 2, "fdbeca"},
+        {8, 3, 2, "bdface"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         const Raster out = windows_print::orient_image(input, c.orientation);

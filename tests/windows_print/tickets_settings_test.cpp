@@ -122,16 +122,15 @@ TEST_F(SettingsDialog, FailuresLeaveTheOldTicketByteForByte) {
         scripted::Answer answer;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {scripted::failure("the dialog broke"),
-         "The printer driver could not save settings. Previous settings were preserved."},
-        {scripted::ok({{"copies", "0"}}),
-         "The printer driver could not save settings. Previous settings were preserved."},
+        {scripted::failure("the dialog broke"), "The printer driver could not save settings. Previous settings were preserved."},
+        {scripted::ok({{"copies", "0"}}), "The printer driver could not save settings. Previous settings were preserved."},
         // Confirmed, but the paper is not one the printer has: found only when the sheet is
         // measured, before anything is written.
-        {scripted::ok({{"media", "na_letter_8.5x11in"}}),
-         "The printer driver could not create a print context."},
+        {scripted::ok({{"media", "na_letter_8.5x11in"}}), "The printer driver could not create a print context."},
     };
+    // clang-format on
     save_old_ticket();
     for (const auto& c : cases) {
         dialog->answers.push_back(c.answer);

@@ -18,6 +18,7 @@ TEST(Target, WidthModeTakesTheWidthAloneAndIgnoresThePreset) {
         std::optional<double> width;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"smallest width", 1, ""},
         {"largest width", 2000, ""},
@@ -25,9 +26,9 @@ TEST(Target, WidthModeTakesTheWidthAloneAndIgnoresThePreset) {
         {"no width", std::nullopt, "Choose the width of the whole sheet."},
         {"width below 1", 0.5, "Enter a sheet size between 1 and 2000 mm."},
         {"width above 2000", 2000.01, "Enter a sheet size between 1 and 2000 mm."},
-        {"width not a number", std::numeric_limits<double>::quiet_NaN(),
-         "Enter a sheet size between 1 and 2000 mm."},
+        {"width not a number", std::numeric_limits<double>::quiet_NaN(), "Enter a sheet size between 1 and 2000 mm."},
     };
+    // clang-format on
     testing_support::TempFolder folder;
     fake::Spooler spooler = sizing_test::sizing_spooler();
     const auto preset = sizing_test::preset_request(folder.path());
