@@ -17,16 +17,11 @@ namespace {
 
 constexpr double points_per_mm = 72.0 / 25.4;
 
-std::vector<std::string> host_arguments(const std::filesystem::path& home,
-                                        const std::filesystem::path& data,
-                                        const std::vector<std::string>& dialog_answers) {
-    use_test_printers();  // the host inherits the print system's environment
-    std::string answers;
-    for (const std::string& line : dialog_answers)
-        answers += line + "\n";
-    const std::filesystem::path dialogs = home / "dialogs.jsonl";
-    test_support::write_file(dialogs, answers);
-    return {"--data-dir", data.string(), "--dialogs", dialogs.string()};
+// The host inherits the print system's environment.
+test_support::HostSession::Start with_test_printers(
+    const std::vector<std::string>& dialog_answers) {
+    use_test_printers();
+    return {.dialog_answers = dialog_answers, .seed = {}};
 }
 
 std::string pdf_number(double value) {
@@ -74,20 +69,15 @@ void use_test_printers() {
 }
 
 Session::Session(const std::vector<std::string>& dialog_answers)
-    : data_(home_.path() / "data"),
-      host_(host_arguments(home_.path(), data_, dialog_answers), home_.path()) {}
+    : session_(with_test_printers(dialog_answers)) {}
 
 Session::~Session() {
-    const int exit_code = host_.wait();
-    EXPECT_EQ(exit_code, 0) << host_.error_output();
+    const int exit_code = session_.host().wait();
+    EXPECT_EQ(exit_code, 0) << session_.host().error_output();
 }
 
 Json Session::call(const std::string& command, const Json& arguments) {
-    const Json request{{"cmd", command}, {"args", arguments}};
-    const std::string answer = host_.request(request.dump());
-    if (answer.empty())
-        throw std::runtime_error("the test host did not answer " + command);
-    return Json::parse(answer);
+    return session_.call(command, arguments);
 }
 
 Json Session::ok(const std::string& command, const Json& arguments) {
@@ -129,7 +119,7 @@ Json Session::saved_state() const {
 std::vector<std::string> Session::snapshot_files() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(data_ / "snapshots", error))
+    for (const auto& entry : std::filesystem::directory_iterator(data() / "snapshots", error))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -22,34 +22,34 @@ const fs::path kIcc = "/usr/share/color/icc";
 
 class ProfileHost {
   public:
-    explicit ProfileHost(const std::vector<Json>& dialog_answers = {}) {
-        std::string answers;
-        for (const Json& answer : dialog_answers)
-            answers += answer.dump() + "\n";
-        test_support::write_file(home_ / "dialogs.jsonl", answers);
-        host_.emplace(std::vector<std::string>{"--data-dir", data().string(), "--dialogs",
-                                               (home_ / "dialogs.jsonl").string()},
-                      home_.path());
-    }
+    explicit ProfileHost(const std::vector<Json>& dialog_answers = {})
+        : session_({.dialog_answers = lines_of(dialog_answers), .seed = {}}) {}
     ~ProfileHost() {
-        host_->close_input();
-        EXPECT_EQ(host_->wait(), 0) << host_->error_output();
+        host().close_input();
+        EXPECT_EQ(host().wait(), 0) << host().error_output();
     }
     Json call(const std::string& command) {
-        const std::string line = host_->request(Json{{"cmd", command}, {"args", {}}}.dump());
+        const std::string line = host().request(Json{{"cmd", command}, {"args", {}}}.dump());
         return line.empty() ? Json("no answer") : Json::parse(line);
     }
-    fs::path data() const { return home_ / "data"; }
-    const fs::path& home() const { return home_.path(); }
+    fs::path data() const { return session_.data(); }
+    const fs::path& home() const { return session_.home(); }
     std::string error_output() {
-        host_->close_input();
-        host_->wait();
-        return host_->error_output();
+        host().close_input();
+        host().wait();
+        return host().error_output();
     }
 
   private:
-    test_support::TempDir home_;
-    std::optional<test_support::TestHost> host_;
+    static std::vector<std::string> lines_of(const std::vector<Json>& answers) {
+        std::vector<std::string> lines;
+        for (const Json& answer : answers)
+            lines.push_back(answer.dump());
+        return lines;
+    }
+    test_support::TestHost& host() { return session_.host(); }
+
+    test_support::HostSession session_;
 };
 
 Json pick(const fs::path& path) {

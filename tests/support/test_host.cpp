@@ -170,4 +170,27 @@ HostRun run_host(const std::vector<std::string>& arguments, const std::vector<st
     return run;
 }
 
+HostSession::HostSession(const Start& start) : data_(home_.path() / "data") {
+    std::vector<std::string> arguments{"--data-dir", data_.string()};
+    if (start.dialog_answers) {
+        std::string answers;
+        for (const std::string& line : *start.dialog_answers)
+            answers += line + "\n";
+        const std::filesystem::path dialogs = home_.path() / "dialogs.jsonl";
+        write_file(dialogs, answers);
+        arguments.insert(arguments.end(), {"--dialogs", dialogs.string()});
+    }
+    if (start.seed)
+        start.seed(data_);
+    host_.emplace(arguments, home_.path());
+}
+
+nlohmann::json HostSession::call(std::string_view command, const nlohmann::json& arguments) {
+    const nlohmann::json request{{"cmd", command}, {"args", arguments}};
+    const std::string answer = host_->request(request.dump());
+    if (answer.empty())
+        throw std::runtime_error("the test host did not answer " + std::string(command));
+    return nlohmann::json::parse(answer);
+}
+
 }  // namespace test_support

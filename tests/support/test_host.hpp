@@ -4,7 +4,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +54,28 @@ struct HostRun {
     std::vector<std::string> answers;
     std::string error_output;
     int exit_code;
+};
+
+// The host as the front end meets it, over a home folder of its own with the data folder "data" in
+// it; with dialog answers, the host reads them from "dialogs.jsonl" there (--dialogs).
+class HostSession {
+  public:
+    struct Start {
+        std::optional<std::vector<std::string>> dialog_answers;       // one JSON object each
+        std::function<void(const std::filesystem::path& data)> seed;  // runs before the host starts
+    };
+    explicit HostSession(const Start& start = {});
+
+    const std::filesystem::path& home() const { return home_.path(); }
+    const std::filesystem::path& data() const { return data_; }
+    TestHost& host() { return *host_; }
+    // The answer object of one command: {"ok": …} or {"error": "…"}; throws when there is none.
+    nlohmann::json call(std::string_view command, const nlohmann::json& arguments);
+
+  private:
+    TempDir home_;
+    std::filesystem::path data_;
+    std::optional<TestHost> host_;
 };
 
 // Runs the host over `lines` to the end of its input.
