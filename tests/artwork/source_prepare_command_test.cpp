@@ -7,8 +7,8 @@
 
 #include "artwork/support_sizing_host.hpp"
 #include "json/record.hpp"
-#include "support/test_host.hpp"
 #include "state/saved_state.hpp"
+#include "support/test_host.hpp"
 #include "windows_source_sizing/support_pdf.hpp"
 
 namespace {

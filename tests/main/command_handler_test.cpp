@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "main/startup.hpp"
-#include "support/test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

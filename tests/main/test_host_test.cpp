@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_host.hpp"
 #include "main/test_host_options.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

@@ -93,10 +93,10 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
     test_support::write_file(tiff, "II*");
     const auto fake_png = session.home() / "artwork.png";
     test_support::write_file(fake_png, "%PDF-1.4 not a png");
+    // clang-format off
     const struct {
         std::filesystem::path file;
         std::string text;
-    // clang-format off
     } rows[] = {
         {"artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {folder, "Choose a file, not a folder."},

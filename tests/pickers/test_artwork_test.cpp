@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "artwork/test_artwork.hpp"
-#include "support/test_host.hpp"
 #include "platform/system_resource_folder.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 

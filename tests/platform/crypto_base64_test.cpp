@@ -11,10 +11,10 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(Base64, EncodesTheStandardVectors) {
+    // clang-format off
     const struct {
         const char* bytes;
         const char* text;
-    // clang-format off
     } cases[] = {
         {"", ""},
         {"f", "Zg=="},
@@ -45,10 +45,10 @@ TEST(Base64, RoundTripsEveryByteValueAtEveryLength) {
 }
 
 TEST(Base64, RefusesAnythingButTheCanonicalForm) {
+    // clang-format off
     const struct {
         const char* text;
         const char* error;
-    // clang-format off
     } cases[] = {
         {"Zg", "Invalid Base64 length 2."},
         {"Zg=", "Invalid Base64 length 3."},

@@ -9,10 +9,10 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+    // clang-format off
     const struct {
         std::string text;
         std::string trimmed;
-    // clang-format off
     } cases[] = {
         {"", ""},
         {"  a  ", "a"},
@@ -45,10 +45,10 @@ TEST(IsBlank, HoldsForEmptyAndWhiteSpaceOnly) {
 }
 
 TEST(CountCharacters, CountsCodePoints) {
+    // clang-format off
     const struct {
         std::string text;
         std::size_t count;
-    // clang-format off
     } cases[] = {
         {"", 0},
         {"abc", 3},
@@ -73,10 +73,10 @@ TEST(CountCharacters, CountsCodePoints) {
 }
 
 TEST(ContainsControl, FindsC0DeleteAndC1) {
+    // clang-format off
     const struct {
         std::string text;
         bool control;
-    // clang-format off
     } cases[] = {
         {"plain", false},
         {"a\tb", true},
@@ -102,10 +102,10 @@ TEST(ContainsControl, FindsC0DeleteAndC1) {
 }
 
 TEST(ContainsWhiteSpace, UsesTheUnicodeProperty) {
+    // clang-format off
     const struct {
         std::string text;
         bool white_space;
-    // clang-format off
     } cases[] = {
         {"printer", false},
         {"my printer", true},

@@ -68,11 +68,11 @@ TEST_F(ArtworkPreview, RefusalsComeBeforeAnythingIsRendered) {
     manual::write_pdf(pdf, 1, 100, 150);
     const std::string unset = session.new_preset("Unset", "photo").at("id");
     const std::string saved = saved_preset();
+    // clang-format off
     const struct {
         std::string preset;
         std::filesystem::path file;
         std::string text;
-    // clang-format off
     } rows[] = {
         {saved, "artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {unset, pdf, "Save Print Settings for this preset before previewing or printing."},

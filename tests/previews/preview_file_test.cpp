@@ -14,9 +14,9 @@
 #include "main/preview_commands.hpp"
 #include "main/print_bridge.hpp"
 #include "main/startup.hpp"
-#include "support/test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -193,11 +193,11 @@ TEST_F(PreviewFile, RefusalsComeBeforeTheEngineAndTheFolder) {
     start(true);
     const std::string unset = preset("Unset", false);
     const std::string saved = preset("Photo", true);
+    // clang-format off
     const struct {
         std::string preset;
         std::filesystem::path file;
         std::string text;
-    // clang-format off
     } rows[] = {
         {saved, "artwork.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {unset, pdf, "Save Print Settings for this preset before previewing or printing."},

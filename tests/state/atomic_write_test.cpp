@@ -186,11 +186,11 @@ class FailingFileSystem final : public platform::FileSystem {
 };
 
 TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
+    // clang-format off
     const struct {
         Step step;
         platform::ErrorNumber error;
         const char* text;
-    // clang-format off
     } cases[] = {
         {Step::Create, EACCES, "Could not save app data: Permission denied (os error 13)"},
         {Step::Write, ENOSPC, "Could not save app data: No space left on device (os error 28)"},

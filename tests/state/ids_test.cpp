@@ -87,10 +87,10 @@ TEST(NowMs, ReadsTheWallClock) {
 }
 
 TEST(ValidId, AcceptsOnlyOneToHundredAsciiWordBytes) {
+    // clang-format off
     const struct {
         std::string id;
         bool valid;
-    // clang-format off
     } cases[] = {
         {"", false},
         {std::string(100, 'a'), true},
