@@ -203,13 +203,13 @@ TEST_F(ArtworkSourcePrepare, PrintableModeUsesTheScaleAndOffsetsButNotTheColourS
 
 TEST_F(ArtworkSourcePrepare, ACalibrationDraftSizesLikeASavedPreset) {
     auto saved = ::json::from_text<state::SavedState>(
-        test_support::read_file(std::filesystem::path(std::getenv("CORVANTA_SOURCE_DIR")) /
-                                "tests/artwork/fixtures/state-v1-sizing-presets.json"));
+        testing_support::read_file(std::filesystem::path(std::getenv("CORVANTA_SOURCE_DIR")) /
+                                   "tests/artwork/fixtures/state-v1-sizing-presets.json"));
     ASSERT_TRUE(saved) << saved.error();
     state::StoredPreset draft = saved->presets.at(0);
     draft.preset.id = "caldraft-sizing";
-    test_support::write_file(host.data() / "calibration-drafts" / "caldraft-sizing.json",
-                             ::json::to_compact(draft));
+    testing_support::write_file(host.data() / "calibration-drafts" / "caldraft-sizing.json",
+                                ::json::to_compact(draft));
     expect_page(
         prepare(
             {{"filePath", letter.string()}, {"presetId", "caldraft-sizing"}, {"mode", "paper"}}),

@@ -28,7 +28,7 @@ class SizingLock : public ::testing::Test {
     }
     void TearDown() override { runtime->stop(); }
 
-    test_support::TempDir folder;
+    testing_support::TempDir folder;
     std::shared_ptr<app::Backend> backend;
     std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
 };
@@ -53,7 +53,7 @@ TEST_F(SizingLock, PreparationWaitsForTheLockAndGivesItBackWhenItRefuses) {
 
 TEST_F(SizingLock, InfoAnswersWhileThePrintHoldsTheLock) {
     const auto source = folder.path() / "letter.pdf";
-    test_support::write_file(source, sizing_commands_test::letter_pdf());
+    testing_support::write_file(source, sizing_commands_test::letter_pdf());
     auto print = backend->backend_lock->try_once();
     ASSERT_TRUE(print);
 

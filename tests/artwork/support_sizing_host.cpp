@@ -33,9 +33,9 @@ std::string photo_ticket() {
 
 void seed_presets(const std::filesystem::path& data) {
     test_printers::rig();
-    test_support::write_file(data / "state.json",
-                             test_support::read_file(fixture("state-v1-sizing-presets.json")));
-    test_support::write_file(data / "snapshots" / "snapshot-sizing-photo.plist", photo_ticket());
+    testing_support::write_file(
+        data / "state.json", testing_support::read_file(fixture("state-v1-sizing-presets.json")));
+    testing_support::write_file(data / "snapshots" / "snapshot-sizing-photo.plist", photo_ticket());
 }
 
 }  // namespace
@@ -48,14 +48,14 @@ SizingHost::SizingHost() : session_({.dialog_answers = {}, .seed = seed_presets}
 
 std::filesystem::path SizingHost::artwork(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path path = session_.home() / "artwork" / name;
-    test_support::write_file(path, bytes);
+    testing_support::write_file(path, bytes);
     return path;
 }
 
 void SizingHost::damage_saved_state() {
     // Any answer comes after start-up, which reads the state.
     ask("artwork_source_info", {{"filePath", "started.pdf"}});
-    test_support::write_file(data() / "state.json", "{\"schemaVersion\": 1, \"presets\": [");
+    testing_support::write_file(data() / "state.json", "{\"schemaVersion\": 1, \"presets\": [");
 }
 
 nlohmann::json SizingHost::ask(std::string_view command, const nlohmann::json& arguments) {

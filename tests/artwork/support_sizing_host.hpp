@@ -27,7 +27,7 @@ class SizingHost {
     nlohmann::json ask(std::string_view command, const nlohmann::json& arguments);
 
   private:
-    test_support::HostSession session_;
+    testing_support::HostSession session_;
 };
 
 // The answer's error text, or "" when it answered a value.

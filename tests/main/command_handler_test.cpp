@@ -59,7 +59,7 @@ class CommandHandlerTest : public ::testing::Test {
         return invoke(handler, std::move(name), std::move(arguments));
     }
 
-    test_support::TempDir folder;
+    testing_support::TempDir folder;
     app::CommandContext context;
 };
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using test_support::TempDir;
-using test_support::TestHost;
+using testing_support::TempDir;
+using testing_support::TestHost;
 
 struct Case {
     std::string request;  // one line of the test host's protocol

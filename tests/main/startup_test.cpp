@@ -12,9 +12,9 @@
 
 namespace {
 
-using test_support::read_file;
-using test_support::TempDir;
-using test_support::write_file;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
 
 constexpr const char* kIdentifier = "com.corvanta.assist";
 

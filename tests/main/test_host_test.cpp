@@ -12,8 +12,8 @@ namespace {
 
 using app::ScriptedDialogs;
 using std::filesystem::path;
-using test_support::run_host;
-using test_support::TempDir;
+using testing_support::run_host;
+using testing_support::TempDir;
 
 platform::DialogAnswer<std::vector<path>> pick_file(ScriptedDialogs& dialogs) {
     std::optional<platform::DialogAnswer<std::vector<path>>> got;
@@ -155,7 +155,7 @@ TEST(TestHostOptions, RefusesWhatItDoesNotKnow) {
 
 TEST(TestHost, BadOptionsAndDialogFilesEndItBeforeStartUp) {
     TempDir home;
-    test_support::write_file(home.path() / "dialogs.jsonl", "{\"kind\": \"pick\"}\n");
+    testing_support::write_file(home.path() / "dialogs.jsonl", "{\"kind\": \"pick\"}\n");
     const std::string data = (home.path() / "data").string();
     // clang-format off
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{

@@ -90,9 +90,9 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
     const auto folder = session.home() / "folder.pdf";
     std::filesystem::create_directories(folder);
     const auto tiff = session.home() / "artwork.tif";
-    test_support::write_file(tiff, "II*");
+    testing_support::write_file(tiff, "II*");
     const auto fake_png = session.home() / "artwork.png";
-    test_support::write_file(fake_png, "%PDF-1.4 not a png");
+    testing_support::write_file(fake_png, "%PDF-1.4 not a png");
     // clang-format off
     const struct {
         std::filesystem::path file;

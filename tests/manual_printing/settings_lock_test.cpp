@@ -92,7 +92,7 @@ class SettingsLock : public testing::Test {
         return reply ? *reply : Json();
     }
 
-    test_support::TempDir home;
+    testing_support::TempDir home;
     std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
     std::shared_ptr<HeldDialogs> dialogs = std::make_shared<HeldDialogs>();
     std::shared_ptr<app::Backend> backend;

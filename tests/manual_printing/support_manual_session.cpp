@@ -18,7 +18,7 @@ namespace {
 constexpr double points_per_mm = 72.0 / 25.4;
 
 // The host inherits the print system's environment.
-test_support::HostSession::Start with_test_printers(
+testing_support::HostSession::Start with_test_printers(
     const std::vector<std::string>& dialog_answers) {
     use_test_printers();
     return {.dialog_answers = dialog_answers, .seed = {}};
@@ -41,7 +41,7 @@ FileSnapshot file_snapshot(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {};
-    return {true, test_support::read_file(path),
+    return {true, testing_support::read_file(path),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
@@ -61,7 +61,7 @@ void write_pdf(const std::filesystem::path& path, int pages, double width_mm, do
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                           content + "\nendstream");
     }
-    test_support::write_file(path, testing_support::pdf_file(objects, "%PDF-1.4\n"));
+    testing_support::write_file(path, testing_support::pdf_file(objects, "%PDF-1.4\n"));
 }
 
 void use_test_printers() {
@@ -113,7 +113,7 @@ Json Session::new_preset(const std::string& name, const std::string& queue, cons
 }
 
 Json Session::saved_state() const {
-    return Json::parse(test_support::read_file(state_file()));
+    return Json::parse(testing_support::read_file(state_file()));
 }
 
 std::vector<std::string> Session::snapshot_files() const {
@@ -157,7 +157,7 @@ std::string store_srgb_profile(const std::filesystem::path& data_dir) {
         throw std::runtime_error(id.error());
     std::filesystem::rename(staged, store / (*id + ".icc"));
     const color::ColorProfile profile{*id, "sRGB", "RGB", "mntr", "sRGB.icc", true, std::nullopt};
-    test_support::write_file(store / (*id + ".json"), json::to_pretty(profile));
+    testing_support::write_file(store / (*id + ".json"), json::to_pretty(profile));
     return *id;
 }
 

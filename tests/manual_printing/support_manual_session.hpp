@@ -57,7 +57,7 @@ class Session {
     std::vector<std::string> snapshot_files() const;
 
   private:
-    test_support::HostSession session_;
+    testing_support::HostSession session_;
 };
 
 // The documents the queue received from this process's jobs, oldest first.

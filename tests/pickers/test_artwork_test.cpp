@@ -60,7 +60,7 @@ TEST(TestArtwork, PageNames) {
 }
 
 TEST(TestArtwork, ShippedPagesPassTheArtworkCheck) {
-    test_support::TempDir resources;
+    testing_support::TempDir resources;
     std::filesystem::create_directory(resources.path() / "test-artwork");
     for (const char* page : {"color-test.pdf", "size-test-in.pdf", "size-test-cm.pdf"}) {
         std::filesystem::copy_file(shipped_page(page), resources.path() / "test-artwork" / page);
@@ -71,7 +71,7 @@ TEST(TestArtwork, ShippedPagesPassTheArtworkCheck) {
 }
 
 TEST(TestArtwork, ALinkedPageAnswersItsCanonicalPath) {
-    test_support::TempDir resources;
+    testing_support::TempDir resources;
     std::filesystem::create_directory(resources.path() / "test-artwork");
     std::filesystem::copy_file(shipped_page("color-test.pdf"), resources.path() / "real.pdf");
     std::filesystem::create_symlink(resources.path() / "real.pdf",
@@ -93,12 +93,12 @@ TEST(TestArtwork, BrokenInstallationsAreAllMissingPages) {
         {"not a PDF",
          [](const std::filesystem::path& folder) {
              std::filesystem::create_directory(folder);
-             test_support::write_file(folder / "size-test-in.pdf", "GIF89a not a page");
+             testing_support::write_file(folder / "size-test-in.pdf", "GIF89a not a page");
          }},
         {"empty file",
          [](const std::filesystem::path& folder) {
              std::filesystem::create_directory(folder);
-             test_support::write_file(folder / "size-test-in.pdf", "");
+             testing_support::write_file(folder / "size-test-in.pdf", "");
          }},
         {"a folder in its place",
          [](const std::filesystem::path& folder) {
@@ -106,7 +106,7 @@ TEST(TestArtwork, BrokenInstallationsAreAllMissingPages) {
          }},
     };
     for (const Case& c : cases) {
-        test_support::TempDir resources;
+        testing_support::TempDir resources;
         c.install(resources.path() / "test-artwork");
         Result<std::string> path = artwork::test_page_path(resources.path(), "size-test-in.pdf");
         EXPECT_EQ(path ? "answered " + *path : path.error(), kMissing) << c.name;

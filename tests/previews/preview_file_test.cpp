@@ -143,7 +143,7 @@ class PreviewFile : public testing::Test {
         return call("preview_file", {{"filePath", file.string()}, {"presetId", preset_id}});
     }
 
-    test_support::TempDir home;
+    testing_support::TempDir home;
     std::filesystem::path data = home.path() / "data";
     std::filesystem::path pdf = home.path() / "artwork.pdf";
     std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();

@@ -47,9 +47,9 @@ class ProfileHost {
             lines.push_back(answer.dump());
         return lines;
     }
-    test_support::TestHost& host() { return session_.host(); }
+    testing_support::TestHost& host() { return session_.host(); }
 
-    test_support::HostSession session_;
+    testing_support::HostSession session_;
 };
 
 Json pick(const fs::path& path) {
@@ -57,7 +57,7 @@ Json pick(const fs::path& path) {
 }
 
 TEST(ProfileCommands, ImportsADebianProfileUnderItsFileName) {
-    test_support::TempDir files;
+    testing_support::TempDir files;
     const fs::path picked = files / "Studio Matte.icm";
     fs::copy_file(kIcc / "sRGB.icc", picked);
     ProfileHost host({pick(picked), pick(picked), pick(kIcc / "Gray.icc")});
@@ -83,8 +83,8 @@ TEST(ProfileCommands, ImportsADebianProfileUnderItsFileName) {
 }
 
 TEST(ProfileCommands, AnswersTheDialogsOutcomesBeforeAnyImport) {
-    test_support::TempDir files;
-    test_support::write_file(files / "photo.icc", std::string("\xFF\xD8\xFF\xE0", 4));
+    testing_support::TempDir files;
+    testing_support::write_file(files / "photo.icc", std::string("\xFF\xD8\xFF\xE0", 4));
     ProfileHost host({{{"kind", "pick_file"}, {"cancel", true}},
                       {{"kind", "pick_file"}, {"fail", "the entry is not on this computer"}},
                       pick("sRGB.icc"),
@@ -109,15 +109,15 @@ std::vector<std::string> names(const Json& profiles) {
 }
 
 TEST(ProfileCommands, ListsInstalledProfilesBesideTheUsersOwn) {
-    test_support::TempDir files;
+    testing_support::TempDir files;
     fs::copy_file(kIcc / "ITULab.icc", files / "Mine.icc");
     ProfileHost host(std::vector<Json>{pick(files / "Mine.icc")});
     const fs::path user_folder = host.home() / ".color" / "icc";
     fs::create_directories(user_folder);
     // Bytes of its own (another device model in the header), so no system folder holds it.
-    std::string own = test_support::read_file(kIcc / "LStar-RGB.icc");
+    std::string own = testing_support::read_file(kIcc / "LStar-RGB.icc");
     own[48] = 'Q';
-    test_support::write_file(user_folder / "AAA user profile.icc", own);
+    testing_support::write_file(user_folder / "AAA user profile.icc", own);
     fs::copy_file(kIcc / "ITULab.icc", user_folder / "Installed Lab.icc");
 
     const Json mine = host.call("import_color_profile");

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace test_support {
+namespace testing_support {
 
 namespace {
 
@@ -193,4 +193,4 @@ nlohmann::json HostSession::call(std::string_view command, const nlohmann::json&
     return nlohmann::json::parse(answer);
 }
 
-}  // namespace test_support
+}  // namespace testing_support

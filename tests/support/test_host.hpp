@@ -13,14 +13,10 @@
 #include <vector>
 #include "support/temp_folder.hpp"
 
-namespace test_support {
-
-using TempDir = testing_support::TempFolder;
+namespace testing_support {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
-
-using testing_support::read_file;
-using testing_support::write_file;
+using TempDir = TempFolder;
 
 class TestHost {
   public:
@@ -82,4 +78,4 @@ class HostSession {
 HostRun run_host(const std::vector<std::string>& arguments, const std::vector<std::string>& lines,
                  const std::filesystem::path& home);
 
-}  // namespace test_support
+}  // namespace testing_support
