@@ -109,8 +109,9 @@ Task<detail::BlockingResultOf<F>> run_blocking(AsyncRuntime& runtime, F job) {
 
 }  // namespace platform
 
-// TRY for coroutines, as a statement: awaits the named task `task` into `name` and passes a failure
-// up unchanged; `name` then holds the value. g++ 12 cannot take co_await inside TRY's expression.
+// TRY for coroutines, as a statement: awaits the named task `task` into the new Result `name` and
+// passes a failure up unchanged, so that `name` holds a value after it. g++ 12 cannot take
+// co_await inside the statement expression of TRY.
 #define CO_TRY(name, task)                \
     auto name = co_await std::move(task); \
     if (!name)                            \
