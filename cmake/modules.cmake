@@ -121,3 +121,13 @@ function(corvanta_test_folder)
         corvanta_test(${folder}_${stem} SOURCES ${test} ${support} DEPS ${ARG_DEPS})
     endforeach()
 endfunction()
+
+# corvanta_uses_test_host(target...) — tests that run corvanta-test-host as the front end meets it:
+# they get the host client (tests/support/test_host.hpp), the host's path as CORVANTA_TEST_HOST, and
+# the host built before them.
+function(corvanta_uses_test_host)
+    foreach(target ${ARGN})
+        target_link_libraries(${target} PRIVATE corvanta_test_host_client)
+        add_dependencies(${target} corvanta-test-host)
+    endforeach()
+endfunction()

@@ -48,9 +48,7 @@ platform::Task<Result<native::HelperRequest>> preset_request(native::Bridge brid
     if (!stored)
         co_return fail(std::move(stored).error());
     auto lookup = native::printer(std::move(bridge), stored->preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(lookup);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, lookup);
     const state::StoredPreset sizing = with_default_colour(std::move(stored).take());
     co_return app::request_for(data_dir, sizing, *printer, source, true);
 }
@@ -69,9 +67,7 @@ platform::Task<Result<SizedArtwork>> prepare_locked(SizingEngine engine,
     std::optional<native::HelperRequest> request;
     if (arguments.mode != "width") {
         auto building = preset_request(engine.bridge, data_dir, arguments.preset_id, *source);
-        Result<native::HelperRequest> built = co_await std::move(building);
-        if (!built)
-            co_return fail(std::move(built).error());
+        CO_TRY(built, building);
         request = std::move(built).take();
     }
 
@@ -82,9 +78,7 @@ platform::Task<Result<SizedArtwork>> prepare_locked(SizingEngine engine,
                                                             width_mm, request);
     };
     auto sizing = platform::run_blocking(*engine.bridge.runtime, std::move(job));
-    Result<windows_print::source_sizing::PreparedSource> prepared = co_await std::move(sizing);
-    if (!prepared)
-        co_return fail(std::move(prepared).error());
+    CO_TRY(prepared, sizing);
     SizedArtwork sized;
     sized.path = native::lossy_text(prepared->path.string());
     sized.document = std::move(prepared->document);

@@ -8,19 +8,6 @@
 namespace artwork {
 namespace {
 
-// An absent optional argument is null.
-std::optional<std::string> optional_text(const nlohmann::json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    return value.get<std::string>();
-}
-
-std::optional<double> optional_number(const nlohmann::json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    return value.get<double>();
-}
-
 template <class T>
 app::CommandReply reply_of(Result<T> answer) {
     if (!answer)
@@ -42,9 +29,9 @@ platform::Task<app::CommandReply> artwork_source_prepare_command(app::CommandCon
                                                                  app::Arguments arguments) {
     PrepareArguments prepare;
     prepare.file_path = arguments.value("filePath").get<std::string>();
-    prepare.preset_id = optional_text(arguments.value("presetId"));
+    prepare.preset_id = arguments.optional<std::string>("presetId");
     prepare.mode = arguments.value("mode").get<std::string>();
-    prepare.width_mm = optional_number(arguments.value("widthMm"));
+    prepare.width_mm = arguments.optional<double>("widthMm");
     SizingEngine engine = sizing_engine(context.runtime, context.print_system);
     auto preparing =
         artwork_source_prepare(std::move(engine), std::move(context.backend), std::move(prepare));

@@ -7,15 +7,6 @@
 #include "platform/system_resource_folder.hpp"
 
 namespace artwork {
-namespace {
-
-std::optional<std::string> optional_text(const nlohmann::json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    return value.get<std::string>();
-}
-
-}  // namespace
 
 Result<std::string_view> test_page_name(std::string_view kind,
                                         const std::optional<std::string>& unit) {
@@ -40,7 +31,7 @@ Result<std::string> test_page_path(const std::filesystem::path& resource_folder,
 platform::Task<app::CommandReply> get_test_artwork_command(app::CommandContext,
                                                            app::Arguments arguments) {
     const std::string kind = arguments.value("kind").get<std::string>();
-    Result<std::string_view> name = test_page_name(kind, optional_text(arguments.value("unit")));
+    Result<std::string_view> name = test_page_name(kind, arguments.optional<std::string>("unit"));
     if (!name)
         co_return fail(std::move(name).error());
     Result<std::filesystem::path> folder = platform::resource_folder();

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "color/color_management.hpp"
+#include "platform/big_endian.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
@@ -67,9 +68,10 @@ Status write_all(int fd, const char* data, size_t size) {
     return {};
 }
 
-uint32_t big_endian_u32(const char* bytes) {
-    auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
-    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+// The profile's own length, the first field of its header.
+std::uint32_t header_length(const std::array<char, kHeaderBytes>& header) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+    return platform::read_be32(bytes, 0).value();
 }
 
 bool valid_text(std::string_view text, size_t max_characters) {
@@ -187,7 +189,7 @@ Result<std::string> hash_and_copy_profile(const std::filesystem::path& source,
     if (!read_exactly(in.get(), header.data(), header.size()))
         return fail(kNotComplete);
     if (std::string_view(header.data() + 36, 4) != "acsp" ||
-        big_endian_u32(header.data()) != info.st_size) {
+        header_length(header) != info.st_size) {
         return fail(kNotComplete);
     }
     if (!destination)

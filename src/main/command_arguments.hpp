@@ -2,6 +2,7 @@
 // Taking a command's JSON arguments: each parameter in declared order, by its camelCase key,
 // converted to its kind; the first one that cannot be taken ends the invocation with its text.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,14 @@ class Arguments {
   public:
     explicit Arguments(nlohmann::json values) : values_(std::move(values)) {}
     const nlohmann::json& value(std::string_view key) const;
+    // An optional parameter's value, none when it was absent.
+    template <class T>
+    std::optional<T> optional(std::string_view key) const {
+        const nlohmann::json& given = value(key);
+        if (given.is_null())
+            return std::nullopt;
+        return given.get<T>();
+    }
 
   private:
     nlohmann::json values_;

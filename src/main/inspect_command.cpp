@@ -68,17 +68,13 @@ platform::Task<Result<native::DocumentInfo>> inspect_document(native::Bridge bri
     if (!inspection)
         co_return fail(std::move(inspection).error());
     auto finding = native::printer(bridge, inspection->stored.preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     Result<EngineCall> call = inspect_call(data_dir, *inspection, *printer);
     if (!call)
         co_return fail(std::move(call).error());
     auto measuring = native::invoke(std::move(bridge), std::move(call->program), "inspect",
                                     std::move(call->request));
-    Result<native::HelperResponse> response = co_await std::move(measuring);
-    if (!response)
-        co_return fail(std::move(response).error());
+    CO_TRY(response, measuring);
     Result<native::DocumentInfo> document = native::require_document(std::move(response).take());
     if (!document)
         co_return fail(std::move(document).error());

@@ -83,9 +83,7 @@ platform::Task<Result<state::Preset>> save_preset(native::Bridge bridge,
     if (!checked)
         co_return fail(std::move(checked).error());
     auto finding = native::printer(std::move(bridge), form.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     co_return save_form(backend->data_dir, std::move(form), std::move(printer->name));
 }
 

@@ -49,9 +49,7 @@ platform::Task<Result<PreviewSource>> preview_source(native::Bridge bridge,
     if (!artwork)
         co_return fail(std::move(artwork).error());
     auto finding = native::printer(std::move(bridge), artwork->stored.preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     co_return PreviewSource{std::move(*artwork), std::move(*printer)};
 }
 
@@ -120,9 +118,7 @@ platform::Task<Result<PreviewResult>> preview_file(native::Bridge bridge,
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     const std::filesystem::path& data_dir = backend->data_dir;
     auto finding = preview_source(bridge, data_dir, std::move(preset_id), std::move(file_path));
-    Result<PreviewSource> source = co_await std::move(finding);
-    if (!source)
-        co_return fail(std::move(source).error());
+    CO_TRY(source, finding);
     Result<EngineCall> call = preview_call(data_dir, source->artwork, source->printer);
     if (!call)
         co_return fail(std::move(call).error());
@@ -130,9 +126,7 @@ platform::Task<Result<PreviewResult>> preview_file(native::Bridge bridge,
     std::shared_ptr<platform::AsyncRuntime> runtime = bridge.runtime;
     auto rendering = native::invoke(std::move(bridge), std::move(call->program), "preview",
                                     std::move(call->request));
-    Result<native::HelperResponse> response = co_await std::move(rendering);
-    if (!response)
-        co_return fail(std::move(response).error());
+    CO_TRY(response, rendering);
     Result<WrittenPreview> written = written_preview(preview, std::move(response).take());
     if (!written)
         co_return fail(std::move(written).error());
@@ -140,9 +134,7 @@ platform::Task<Result<PreviewResult>> preview_file(native::Bridge bridge,
         return open_preview_document(opener.get(), path);
     };
     auto opening = platform::run_blocking(*runtime, std::move(job));
-    Status opened = co_await std::move(opening);
-    if (!opened)
-        co_return fail(std::move(opened).error());
+    CO_TRY(opened, opening);
     PreviewResult result{native::lossy_text(written->canonical.native()),
                          std::move(written->document)};
     co_return result;
@@ -155,9 +147,7 @@ platform::Task<Result<native::ArtworkPreview>> render_artwork_preview(
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     const std::filesystem::path& data_dir = backend->data_dir;
     auto finding = preview_source(bridge, data_dir, std::move(preset_id), std::move(file_path));
-    Result<PreviewSource> source = co_await std::move(finding);
-    if (!source)
-        co_return fail(std::move(source).error());
+    CO_TRY(source, finding);
     Result<native::HelperRequest> request =
         strict_request(data_dir, source->artwork, source->printer);
     if (!request)

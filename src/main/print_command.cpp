@@ -14,21 +14,13 @@
 namespace app {
 namespace {
 
-template <class T>
-std::optional<T> optional_argument(const Arguments& arguments, std::string_view key) {
-    const nlohmann::json& value = arguments.value(key);
-    if (value.is_null())
-        return std::nullopt;
-    return value.get<T>();
-}
-
 Result<PrintArguments> print_arguments(const Arguments& arguments) {
     PrintArguments taken;
     taken.file_path = arguments.value("filePath").get<std::string>();
     taken.preset_id = arguments.value("presetId").get<std::string>();
-    taken.accept_margin_clipping = optional_argument<bool>(arguments, "acceptMarginClipping");
-    taken.copies = optional_argument<std::uint32_t>(arguments, "copies");
-    taken.expected_preset = optional_argument<std::string>(arguments, "expectedPreset");
+    taken.accept_margin_clipping = arguments.optional<bool>("acceptMarginClipping");
+    taken.copies = arguments.optional<std::uint32_t>("copies");
+    taken.expected_preset = arguments.optional<std::string>("expectedPreset");
     const nlohmann::json& trial = arguments.value("calibration");
     if (!trial.is_null())
         taken.calibration = TRY(json::from_tree<calibration::Trial>(trial));

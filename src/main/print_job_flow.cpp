@@ -100,22 +100,16 @@ class PrintJob {
             co_return fail(std::move(checked).error());
 
         auto lookup = native::printer(app_.bridge, to_print_.preset.printer_id);
-        Result<native::Printer> printer = co_await std::move(lookup);
-        if (!printer)
-            co_return fail(std::move(printer).error());
+        CO_TRY(printer, lookup);
         Status ready = printer_can_submit(*printer);
         if (!ready)
             co_return fail(std::move(ready).error());
 
         auto copying = spool_copy(*checked);
-        Status copied = co_await std::move(copying);
-        if (!copied)
-            co_return copied;
+        CO_TRY(copied, copying);
         if (trial()) {
             auto checking = check_template();
-            Status unchanged = co_await std::move(checking);
-            if (!unchanged)
-                co_return unchanged;
+            CO_TRY(unchanged, checking);
         }
 
         Result<native::HelperRequest> request =
@@ -126,9 +120,7 @@ class PrintJob {
         request->copies = request_copies_;
         if (trial()) {
             auto inspecting = inspect_template(*request);
-            Status accepted = co_await std::move(inspecting);
-            if (!accepted)
-                co_return accepted;
+            CO_TRY(accepted, inspecting);
         }
 
         job_.status = "submitting";
@@ -138,9 +130,7 @@ class PrintJob {
             co_return saved;
 
         auto submitting = submit(std::move(*request));
-        Status submitted = co_await std::move(submitting);
-        if (!submitted)
-            co_return submitted;
+        CO_TRY(submitted, submitting);
         if (trial()) {
             Status receipt = calibration::record_receipt(
                 data_dir_, args_.preset_id, *args_.calibration, job_.id, clipping_accepted_);
@@ -168,9 +158,7 @@ class PrintJob {
             return outcome;
         };
         auto copying = platform::run_blocking(*app_.bridge.runtime, std::move(job));
-        Result<SpoolOutcome> outcome = co_await std::move(copying);
-        if (!outcome)
-            co_return fail(std::move(outcome).error());
+        CO_TRY(outcome, copying);
         if (outcome->created)
             spool_ = spool;
         co_return std::move(outcome->copied);
@@ -179,9 +167,7 @@ class PrintJob {
     platform::Task<Status> check_template() {
         auto job = [spool = *spool_] { return calibration::digest(spool); };
         auto hashing = platform::run_blocking(*app_.bridge.runtime, std::move(job));
-        Result<std::string> digest = co_await std::move(hashing);
-        if (!digest)
-            co_return fail(std::move(digest).error());
+        CO_TRY(digest, hashing);
         if (*digest != args_.calibration->artwork_sha256)
             co_return fail(
                 "The template changed after preview. Prepare a fresh preview before "
@@ -195,9 +181,7 @@ class PrintJob {
             co_return fail(std::move(program).error());
         auto inspecting =
             native::invoke(app_.bridge, std::move(*program), "inspect", std::move(request));
-        Result<native::HelperResponse> response = co_await std::move(inspecting);
-        if (!response)
-            co_return fail(std::move(response).error());
+        CO_TRY(response, inspecting);
         Result<native::DocumentInfo> document =
             native::require_document(std::move(response).take());
         if (!document)
@@ -216,9 +200,7 @@ class PrintJob {
             co_return fail(std::move(program).error());
         auto printing =
             native::invoke(app_.bridge, std::move(*program), "print", std::move(request));
-        Result<native::HelperResponse> response = co_await std::move(printing);
-        if (!response)
-            co_return fail(std::move(response).error());
+        CO_TRY(response, printing);
         if (response->cancelled || !response->submitted) {
             co_return fail(
                 "Submission could not be verified. Check the system print queue before retrying.");

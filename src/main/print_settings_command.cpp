@@ -141,9 +141,7 @@ platform::Task<Result<SettingsResult>> open_print_settings(native::Bridge bridge
     if (!stored)
         co_return fail(std::move(stored).error());
     auto finding = native::printer(bridge, stored->preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     Result<DialogCall> call = prepare_dialog(data_dir, *stored, *printer);
     if (!call)
         co_return fail(std::move(call).error());

@@ -168,9 +168,7 @@ Result<color::ColorProfile> import_picked(const std::filesystem::path& data_dir,
 platform::Task<CommandReply> import_color_profile_command(CommandContext context, Arguments) {
     auto pick = [dialogs = context.dialogs] { return pick_icc_file(*dialogs); };
     auto picking = platform::run_blocking(*context.runtime, std::move(pick));
-    Result<std::optional<std::filesystem::path>> picked = co_await std::move(picking);
-    if (!picked)
-        co_return fail(std::move(picked).error());
+    CO_TRY(picked, picking);
     if (!picked->has_value())
         co_return nlohmann::json(nullptr);
 

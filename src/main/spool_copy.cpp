@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_held_source.hpp"
 #include "platform/system_error.hpp"
-#include "windows_source_sizing/held_source.hpp"
 
 namespace app {
 namespace {
@@ -87,7 +87,7 @@ Status copy_bytes(platform::FileSystem& files, int from, int to, std::uint64_t l
 
 Status copy_to_spool(platform::FileSystem& files, const std::filesystem::path& source,
                      const std::filesystem::path& spool, bool& created) {
-    auto held = windows_print::source_sizing::HeldSource::open(source);
+    auto held = platform::HeldSource::open(source);
     if (!held)
         return fail("Artwork is unavailable or still being written: " + std::move(held).error());
     const Stamp before = TRY(stamp(held->descriptor()));

@@ -59,9 +59,7 @@ platform::Task<Result<NativeProfile>> inspect_profile(Bridge bridge, std::filesy
     Result<json::Tree> payload = to_json(request);
     auto call = invoke_payload(std::move(bridge), std::move(program), "inspect-profile",
                                std::move(payload));
-    Result<HelperResponse> response = co_await std::move(call);
-    if (!response)
-        co_return fail(std::move(response).error());
+    CO_TRY(response, call);
     if (!response->profile)
         co_return fail("The native ICC inspector did not return profile details.");
     co_return std::move(*response->profile);
@@ -75,9 +73,7 @@ platform::Task<Result<std::vector<Printer>>> printers(Bridge bridge) {
 
 platform::Task<Result<Printer>> printer(Bridge bridge, std::string id) {
     auto listed = printers(std::move(bridge));
-    Result<std::vector<Printer>> installed = co_await std::move(listed);
-    if (!installed)
-        co_return fail(std::move(installed).error());
+    CO_TRY(installed, listed);
     for (Printer& candidate : *installed) {
         if (candidate.id == id)
             co_return std::move(candidate);

@@ -52,19 +52,10 @@ Result<std::string> sheet_digest(const std::filesystem::path& sheet) {
     const Descriptor file(::open(sheet.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         return fail("Could not read the local sheet.");
-    platform::Sha256 hasher;
-    char piece[read_piece_bytes];
-    while (true) {
-        const ssize_t count = ::read(file.get(), piece, sizeof piece);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fail("Could not read the local sheet.");
-        if (count == 0)
-            break;
-        hasher.update(std::string_view(piece, static_cast<std::size_t>(count)));
-    }
-    return hasher.finish_hex();
+    const Result<platform::Sha256Digest> digest = platform::sha256_of_file(file.get());
+    if (!digest)
+        return fail("Could not read the local sheet.");
+    return platform::to_hex(*digest);
 }
 
 bool cache_file_present(const std::filesystem::path& path) {
@@ -132,9 +123,7 @@ platform::Task<Result<ArtworkPreview>> cached_sheet_thumbnail(Bridge bridge,
     HelperRequest request = sheet_request(root, sheet);
     auto render = thumbnail_mode(std::move(bridge), std::move(program), root, std::move(request),
                                  "sheet-thumbnail");
-    Result<ArtworkPreview> preview = co_await std::move(render);
-    if (!preview)
-        co_return fail(std::move(preview).error());
+    CO_TRY(preview, render);
     Status written = state::atomic_write(cache_path, json::to_compact(*preview));
     if (!written)
         co_return fail(std::move(written).error());

@@ -100,9 +100,7 @@ platform::Task<Result<ArtworkPreview>> thumbnail_mode(Bridge bridge, std::filesy
     request.output_path = temporary.path().string();
     auto call =
         invoke(std::move(bridge), std::move(program), std::move(operation), std::move(request));
-    Result<HelperResponse> response = co_await std::move(call);
-    if (!response)
-        co_return fail(std::move(response).error());
+    CO_TRY(response, call);
     co_return read_preview(temporary, std::move(response).take());
 }
 

@@ -1,8 +1,13 @@
 #include "platform/crypto_sha256.hpp"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <new>
+#include <vector>
+
+#include "platform/system_error.hpp"
 
 namespace platform {
 
@@ -14,6 +19,8 @@ struct Sha256::Context {
 };
 
 namespace {
+
+constexpr std::size_t file_piece_bytes = 65536;
 
 void check(int openssl_result) {
     if (openssl_result != 1)
@@ -76,6 +83,23 @@ std::string sha256_hex(std::string_view bytes) {
     Sha256 hasher;
     hasher.update(bytes);
     return hasher.finish_hex();
+}
+
+Result<Sha256Digest> sha256_of_file(int descriptor) {
+    if (::lseek(descriptor, 0, SEEK_SET) < 0)
+        return fail(last_system_error_text());
+    Sha256 hasher;
+    std::vector<std::uint8_t> piece(file_piece_bytes);
+    for (;;) {
+        const ssize_t count = ::read(descriptor, piece.data(), piece.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail(last_system_error_text());
+        if (count == 0)
+            return hasher.finish();
+        hasher.update(std::span(piece.data(), static_cast<std::size_t>(count)));
+    }
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace platform {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
@@ -35,5 +37,9 @@ class Sha256 {
     struct Context;
     std::unique_ptr<Context> context_;
 };
+
+// Hashes an open file from its start to its end, repeating interrupted reads; the file position is
+// left at the end. The system error text when a read fails.
+Result<Sha256Digest> sha256_of_file(int descriptor);
 
 }  // namespace platform

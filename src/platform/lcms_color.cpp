@@ -184,16 +184,6 @@ Result<ColorProfile> ColorProfile::open(const std::filesystem::path& path) {
     return ColorProfile(std::move(state));
 }
 
-Result<ColorProfile> ColorProfile::from_bytes(std::span<const std::uint8_t> bytes) {
-    auto state = std::make_unique<State>(TRY(new_context()));
-    state->profile = cmsOpenProfileFromMemTHR(state->context.get(), bytes.data(),
-                                              static_cast<cmsUInt32Number>(bytes.size()));
-    if (state->profile == nullptr) {
-        return fail(state->context.failure("Not an ICC profile", invalid_profile_code));
-    }
-    return ColorProfile(std::move(state));
-}
-
 ColorProfileHeader ColorProfile::header() const {
     const cmsHPROFILE p = state_->profile;
     return ColorProfileHeader{static_cast<std::uint32_t>(cmsGetDeviceClass(p)),

@@ -26,8 +26,6 @@ class ColorProfile {
   public:
     // Opens a profile file for reading; the failure text carries LittleCMS's reason and a code.
     static Result<ColorProfile> open(const std::filesystem::path& path);
-    // A profile held in memory, such as one embedded in an image.
-    static Result<ColorProfile> from_bytes(std::span<const std::uint8_t> bytes);
 
     ColorProfile(ColorProfile&&) noexcept;
     ColorProfile& operator=(ColorProfile&&) noexcept;

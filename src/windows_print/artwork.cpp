@@ -14,6 +14,7 @@
 #include "native/validate_file.hpp"
 #include "platform/file_read.hpp"
 #include "platform/jpeg_decoder.hpp"
+#include "platform/chunked_png.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/qpdf_page_units.hpp"
 #include "platform/system_error.hpp"
@@ -53,11 +54,6 @@ Result<std::vector<std::uint8_t>> read_head(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>(head.bytes.begin(), head.bytes.end());
 }
 
-std::uint32_t be32(const std::vector<std::uint8_t>& data, std::size_t at) {
-    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
-           std::uint32_t{data[at + 2]} << 8 | std::uint32_t{data[at + 3]};
-}
-
 struct Resolution {
     double x = 0;
     double y = 0;
@@ -69,21 +65,15 @@ std::optional<Resolution> png_resolution(const std::vector<std::uint8_t>& data) 
     if (data.size() < 20)
         return std::nullopt;
     std::optional<Resolution> found;
-    std::size_t at = 8;
-    while (data.size() - at >= 12) {
-        const std::uint64_t length = be32(data, at);
-        if (length > data.size() - at - 12)
-            break;
-        const bool is_phys = data[at + 4] == 0x70 && data[at + 5] == 0x48 && data[at + 6] == 0x59 &&
-                             data[at + 7] == 0x73;
-        if (is_phys && length == 9 && data[at + 16] == 1) {
-            const double x = be32(data, at + 8) * 0.0254;
-            const double y = be32(data, at + 12) * 0.0254;
+    platform::walk_png_chunks(data, [&](const platform::PngChunk& chunk) {
+        if (chunk.is("pHYs") && chunk.data.size() == 9 && chunk.data[8] == 1) {
+            const double x = platform::read_be32(chunk.data, 0).value() * 0.0254;
+            const double y = platform::read_be32(chunk.data, 4).value() * 0.0254;
             if (x > 0 && y > 0)
                 found = Resolution{x, y};
         }
-        at += 12 + static_cast<std::size_t>(length);
-    }
+        return true;
+    });
     return found;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/big_endian.hpp"
+
 namespace windows_print::image_metadata {
 namespace {
 
@@ -16,16 +18,6 @@ constexpr std::string_view invalid_icc_segments = "Invalid JPEG ICC segments.";
 constexpr std::string_view invalid_icc_profile = "Invalid embedded JPEG ICC profile.";
 
 constexpr double centimetres_per_inch = 2.54;
-
-// Only called where the caller has checked that the bytes are there.
-std::uint16_t be16(Bytes bytes, std::size_t index) {
-    return static_cast<std::uint16_t>(bytes[index] << 8 | bytes[index + 1]);
-}
-
-std::uint32_t be32(Bytes bytes, std::size_t index) {
-    return std::uint32_t{bytes[index]} << 24 | std::uint32_t{bytes[index + 1]} << 16 |
-           std::uint32_t{bytes[index + 2]} << 8 | std::uint32_t{bytes[index + 3]};
-}
 
 bool starts_with(Bytes bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() &&
@@ -45,8 +37,8 @@ void read_jfif(Bytes payload, std::optional<std::pair<double, double>>& density)
     if (payload.size() < 12 || !starts_with(payload, jfif_identifier))
         return;
     const std::uint8_t unit = payload[7];
-    const double x = be16(payload, 8);
-    const double y = be16(payload, 10);
+    const double x = platform::read_be16(payload, 8).value();
+    const double y = platform::read_be16(payload, 10).value();
     if (x == 0 || y == 0)
         return;
     if (unit == 1) {
@@ -198,17 +190,18 @@ class IccChunks {
     static Status check_profile(Bytes profile) {
         if (profile.size() < icc_tag_table ||
             !starts_with(profile.subspan(icc_signature_offset), icc_signature) ||
-            be32(profile, 0) != profile.size()) {
+            platform::read_be32(profile, 0).value() != profile.size()) {
             return fail(std::string(invalid_icc_profile));
         }
-        const std::uint32_t tags = be32(profile, icc_header_size);
+        const std::uint32_t tags = platform::read_be32(profile, icc_header_size).value();
         if (tags > max_icc_tags ||
             !fits(profile.size(), icc_tag_table, std::uint64_t{tags} * icc_tag_entry_size)) {
             return fail("Invalid JPEG ICC tag table.");
         }
         for (std::size_t i = 0; i < tags; ++i) {
             const std::size_t entry = icc_tag_table + i * icc_tag_entry_size;
-            if (!fits(profile.size(), be32(profile, entry + 4), be32(profile, entry + 8))) {
+            if (!fits(profile.size(), platform::read_be32(profile, entry + 4).value(),
+                      platform::read_be32(profile, entry + 8).value())) {
                 return fail("Truncated JPEG ICC tag.");
             }
         }
@@ -264,15 +257,15 @@ Status walk_segments(Bytes data, Walk& walk) {
             break;
         if (has_no_length(marker))
             continue;
-        if (data.size() - offset < 2)
+        const std::optional<std::uint16_t> length = platform::read_be16(data, offset);
+        if (!length)
             return fail("Truncated JPEG segment.");
-        const std::size_t length = be16(data, offset);
-        if (length < 2)
+        if (*length < 2)
             return fail("Invalid JPEG segment length.");
-        if (length > data.size() - offset)
+        if (*length > data.size() - offset)
             return fail("Truncated JPEG metadata.");
-        TRY(read_segment(marker, data.subspan(offset + 2, length - 2), walk));
-        offset += length;
+        TRY(read_segment(marker, data.subspan(offset + 2, *length - 2), walk));
+        offset += *length;
     }
     return {};
 }

@@ -1,11 +1,10 @@
 #include "windows_print/preview_pdf.hpp"
 
+#include <cstring>
 #include "json/integer_format.hpp"
 #include "json/number_format.hpp"
 
-#include <zlib.h>
-
-#include <cstring>
+#include "windows_print/deflated_rgb.hpp"
 
 namespace windows_print {
 namespace {
@@ -18,25 +17,6 @@ std::string points(double mm) {
 
 std::string reference(std::size_t object) {
     return std::to_string(object) + " 0 R";
-}
-
-// The picture as R, G, B triplets in one zlib stream at level 6.
-Result<std::string> compressed_rgb(const Raster& picture) {
-    const std::size_t pixels = std::size_t{picture.width} * picture.height;
-    std::vector<std::uint8_t> rgb(pixels * 3);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        rgb[3 * i] = picture.pixels[4 * i + 2];
-        rgb[3 * i + 1] = picture.pixels[4 * i + 1];
-        rgb[3 * i + 2] = picture.pixels[4 * i];
-    }
-    uLongf length = compressBound(static_cast<uLong>(rgb.size()));
-    std::string out(length, '\0');
-    const int status = compress2(reinterpret_cast<Bytef*>(out.data()), &length, rgb.data(),
-                                 static_cast<uLong>(rgb.size()), 6);
-    if (status != Z_OK)
-        return fail(zError(status));
-    out.resize(length);
-    return out;
 }
 
 std::string stream_object(std::string dictionary_start, const std::string& data) {
@@ -53,7 +33,7 @@ PreviewPdfWriter::PreviewPdfWriter(const Paper& paper)
 }
 
 Status PreviewPdfWriter::add_page(const Raster& picture) {
-    const std::string data = TRY(compressed_rgb(picture));
+    const std::string data = TRY(deflated_rgb(picture));
     const std::size_t page = objects_.size() + 1;
     objects_.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + sheet_width_ + " " +
                        sheet_height_ + "] /Resources << /XObject << /Im0 " +

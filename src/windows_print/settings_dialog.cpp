@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "native/engine_reply.hpp"
 #include "state/atomic_write.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
@@ -46,7 +47,7 @@ Result<json::Tree> settings(platform::Spooler& spooler, const native::HelperRequ
     const auto start = TRY(starting_settings(request, handle));
     auto confirmed = TRY(prompt(handle, start));
     if (!confirmed)
-        return json::Tree{{"ok", true}, {"cancelled", true}};
+        return native::engine_reply::settings_cancelled();
     auto& output = *confirmed;
     TRY(dm(output));
     set_full_scale(output);
@@ -54,9 +55,11 @@ Result<json::Tree> settings(platform::Spooler& spooler, const native::HelperRequ
     const auto sheet = TRY(paper(context));
     const auto print_summary = TRY(summary(request, output, sheet.width_mm, sheet.height_mm));
     const auto driver_name = TRY(driver(handle));
+    // A summary the reply cannot carry must not leave a new ticket behind.
+    json::Tree reply = TRY(native::engine_reply::settings(print_summary));
     const auto text = json::to_compact(make_ticket(request.printer_name, driver_name, output));
     TRY(state::atomic_write(request.snapshot_path, text));
-    return json::Tree{{"ok", true}, {"summary", json::to_tree(print_summary)}};
+    return reply;
 }
 
 }  // namespace windows_print

@@ -1,7 +1,5 @@
 #include "windows_source_sizing/image_pdf.hpp"
 
-#include <zlib.h>
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -10,36 +8,13 @@
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "windows_print/color_transform.hpp"
+#include "windows_print/deflated_rgb.hpp"
 #include "windows_source_sizing/pdf_numbers.hpp"
 
 namespace windows_print::source_sizing {
 namespace {
 
 constexpr std::size_t largest_output_bytes = std::size_t{512} << 20;
-
-// B, G, R, A pixels to R, G, B; bytes that do not fill a whole pixel are left out.
-std::string rgb_of(const Raster& raster) {
-    const std::size_t pixels = raster.pixels.size() / 4;
-    std::string rgb(pixels * 3, '\0');
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-        rgb[3 * pixel] = static_cast<char>(raster.pixels[4 * pixel + 2]);
-        rgb[3 * pixel + 1] = static_cast<char>(raster.pixels[4 * pixel + 1]);
-        rgb[3 * pixel + 2] = static_cast<char>(raster.pixels[4 * pixel]);
-    }
-    return rgb;
-}
-
-Result<std::string> deflated(const std::string& data) {
-    uLongf length = compressBound(static_cast<uLong>(data.size()));
-    std::string out(length, '\0');
-    const int status =
-        compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 6);
-    if (status != Z_OK)
-        return fail(zError(status));
-    out.resize(length);
-    return out;
-}
 
 Result<std::string> srgb_profile_bytes() {
     const std::filesystem::path path = TRY(srgb_profile());
@@ -79,9 +54,8 @@ std::string document_of(const std::array<std::string, 6>& objects) {
 
 Result<std::vector<std::uint8_t>> image_pdf(const Raster& raster, double width_mm,
                                             double height_mm) {
-    const std::string pixels = rgb_of(raster);
     const std::string profile = TRY(srgb_profile_bytes());
-    const std::string image = TRY(deflated(pixels));
+    const std::string image = TRY(deflated_rgb(raster));
     const double width_pt = points(width_mm);
     const double height_pt = points(height_mm);
     const std::string drawing =

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "native/validate_file.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "platform/file_held_source.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 #include "windows_print/apartment.hpp"
 #include "windows_print/raster.hpp"
 #include "windows_source_sizing/checked_pdf.hpp"
-#include "windows_source_sizing/content_digest.hpp"
-#include "windows_source_sizing/held_source.hpp"
 #include "windows_source_sizing/image_pdf.hpp"
 #include "windows_source_sizing/inspect.hpp"
 #include "windows_source_sizing/target.hpp"
@@ -118,17 +118,17 @@ Result<PreparedSource> prepare_source(platform::Spooler& spooler,
                                       const std::optional<native::HelperRequest>& preset) {
     const Apartment apartment = TRY(Apartment::enter());
     const std::filesystem::path checked = TRY(native::validate_file(source.string()));
-    auto held = HeldSource::open(checked);
+    auto held = platform::HeldSource::open(checked);
     if (!held)
         return fail("The source must finish saving before resizing: " + held.error());
     if (TRY(held->size()) > largest_source_bytes) {
         return fail("Artwork exceeds the safe 512 MB limit.");
     }
-    const platform::Sha256Digest before = TRY(digest(held->descriptor()));
+    const platform::Sha256Digest before = TRY(platform::sha256_of_file(held->descriptor()));
     const Target sheet = TRY(target(spooler, mode, width_mm, preset));
     const OpenedArtwork measured = TRY(inspect(checked));
     const std::vector<std::uint8_t> bytes = TRY(sized_bytes(checked, measured, sheet));
-    if (TRY(digest(held->descriptor())) != before) {
+    if (TRY(platform::sha256_of_file(held->descriptor())) != before) {
         return fail("The source changed while preparing its size. Choose it again.");
     }
     return store_verified(data_folder, checked, bytes, measured.document, sheet);

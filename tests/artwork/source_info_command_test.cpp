@@ -77,12 +77,14 @@ TEST(ArtworkSourceInfo, RefusesWhatTheFileCheckRefuses) {
         std::string path;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"letter.pdf", "Choose a local PDF, PNG or JPEG file using Browse."},
         {text.string(), "Only PDF, PNG and JPEG artwork is supported."},
         {fake_pdf.string(), "This file is not a valid PDF document."},
         {text.parent_path().string(), "Choose a file, not a folder."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(error_of(host.ask("artwork_source_info", {{"filePath", c.path}})), c.error);

@@ -7,8 +7,8 @@
 
 #include "artwork/support_sizing_host.hpp"
 #include "json/record.hpp"
-#include "main/support_test_host.hpp"
 #include "state/saved_state.hpp"
+#include "support/test_host.hpp"
 #include "windows_source_sizing/support_pdf.hpp"
 
 namespace {
@@ -77,24 +77,16 @@ TEST_F(ArtworkSourcePrepare, WidthModeRefusesAMissingOrOutOfRangeWidth) {
         json arguments;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
-        {"no width",
-         {{"filePath", letter.string()}, {"mode", "width"}},
-         "Choose the width of the whole sheet."},
-        {"null width",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", nullptr}},
-         "Choose the width of the whole sheet."},
-        {"half a millimetre",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 0.5}},
-         "Enter a sheet size between 1 and 2000 mm."},
-        {"2500 mm",
-         {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 2500}},
-         "Enter a sheet size between 1 and 2000 mm."},
+        {"no width", {{"filePath", letter.string()}, {"mode", "width"}}, "Choose the width of the whole sheet."},
+        {"null width", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", nullptr}}, "Choose the width of the whole sheet."},
+        {"half a millimetre", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 0.5}}, "Enter a sheet size between 1 and 2000 mm."},
+        {"2500 mm", {{"filePath", letter.string()}, {"mode", "width"}, {"widthMm", 2500}}, "Enter a sheet size between 1 and 2000 mm."},
         // 200 mm wide makes the banner 4000 mm tall.
-        {"too tall",
-         {{"filePath", tall.string()}, {"mode", "width"}, {"widthMm", 200}},
-         "The requested sheet exceeds 2000 mm. Check its width and proportions."},
+        {"too tall", {{"filePath", tall.string()}, {"mode", "width"}, {"widthMm", 200}}, "The requested sheet exceeds 2000 mm. Check its width and proportions."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(error_of(prepare(c.arguments)), c.error);
@@ -166,16 +158,16 @@ TEST_F(ArtworkSourcePrepare, RefusesAPresetThatCannotSize) {
         const char* preset;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"no-such-preset", "That preset no longer exists. Choose or create a preset."},
         {"../photo-paper", "Invalid preset identifier."},
         {"photo-unconfigured", no_settings},
         {"photo-ticket-lost", no_settings},
-        {"uninstalled-printer",
-         "The printer saved in this preset is no longer installed. Choose a printer and save its "
-         "print settings again."},
+        {"uninstalled-printer", "The printer saved in this preset is no longer installed. Choose a printer and save its " "print settings again."},
         {"caldraft-never-started", "The calibration draft is no longer available. Start again."},
     };
+    // clang-format on
     for (const char* mode : {"paper", "printable"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(mode) + " " + c.preset);
@@ -211,13 +203,13 @@ TEST_F(ArtworkSourcePrepare, PrintableModeUsesTheScaleAndOffsetsButNotTheColourS
 
 TEST_F(ArtworkSourcePrepare, ACalibrationDraftSizesLikeASavedPreset) {
     auto saved = ::json::from_text<state::SavedState>(
-        test_support::read_file(std::filesystem::path(std::getenv("CORVANTA_SOURCE_DIR")) /
-                                "tests/artwork/fixtures/state-v1-sizing-presets.json"));
+        testing_support::read_file(std::filesystem::path(std::getenv("CORVANTA_SOURCE_DIR")) /
+                                   "tests/artwork/fixtures/state-v1-sizing-presets.json"));
     ASSERT_TRUE(saved) << saved.error();
     state::StoredPreset draft = saved->presets.at(0);
     draft.preset.id = "caldraft-sizing";
-    test_support::write_file(host.data() / "calibration-drafts" / "caldraft-sizing.json",
-                             ::json::to_compact(draft));
+    testing_support::write_file(host.data() / "calibration-drafts" / "caldraft-sizing.json",
+                                ::json::to_compact(draft));
     expect_page(
         prepare(
             {{"filePath", letter.string()}, {"presetId", "caldraft-sizing"}, {"mode", "paper"}}),

@@ -31,39 +31,35 @@ std::string photo_ticket() {
     return json::to_compact(windows_print::make_ticket(test_printers::photo, *driver, *devmode));
 }
 
+void seed_presets(const std::filesystem::path& data) {
+    test_printers::rig();
+    testing_support::write_file(
+        data / "state.json", testing_support::read_file(fixture("state-v1-sizing-presets.json")));
+    testing_support::write_file(data / "snapshots" / "snapshot-sizing-photo.plist", photo_ticket());
+}
+
 }  // namespace
 
 std::string letter_pdf() {
     return sizing_test::page_pdf("/MediaBox [0 0 612 792] /Contents 4 0 R");
 }
 
-SizingHost::SizingHost() : data_(home_.path() / "data") {
-    test_printers::rig();
-    test_support::write_file(data_ / "state.json",
-                             test_support::read_file(fixture("state-v1-sizing-presets.json")));
-    test_support::write_file(data_ / "snapshots" / "snapshot-sizing-photo.plist", photo_ticket());
-    host_ = std::make_unique<test_support::TestHost>(
-        std::vector<std::string>{"--data-dir", data_.string()}, home_.path());
-}
+SizingHost::SizingHost() : session_({.dialog_answers = {}, .seed = seed_presets}) {}
 
 std::filesystem::path SizingHost::artwork(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path path = home_.path() / "artwork" / name;
-    test_support::write_file(path, bytes);
+    const std::filesystem::path path = session_.home() / "artwork" / name;
+    testing_support::write_file(path, bytes);
     return path;
 }
 
 void SizingHost::damage_saved_state() {
     // Any answer comes after start-up, which reads the state.
     ask("artwork_source_info", {{"filePath", "started.pdf"}});
-    test_support::write_file(data_ / "state.json", "{\"schemaVersion\": 1, \"presets\": [");
+    testing_support::write_file(data() / "state.json", "{\"schemaVersion\": 1, \"presets\": [");
 }
 
 nlohmann::json SizingHost::ask(std::string_view command, const nlohmann::json& arguments) {
-    const nlohmann::json request{{"cmd", command}, {"args", arguments}};
-    const std::string answer = host_->request(request.dump());
-    if (answer.empty())
-        throw std::runtime_error("the test host did not answer " + std::string(command));
-    return nlohmann::json::parse(answer);
+    return session_.call(command, arguments);
 }
 
 std::string error_of(const nlohmann::json& answer) {

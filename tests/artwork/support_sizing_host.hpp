@@ -2,12 +2,11 @@
 // The test host over a data folder with the sizing presets (fixtures/state-v1-sizing-presets.json)
 // and a saved ticket of the test printer "photo", as the front end's sheet-size chooser meets it.
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace sizing_commands_test {
 
@@ -18,7 +17,7 @@ class SizingHost {
   public:
     SizingHost();
 
-    const std::filesystem::path& data() const { return data_; }
+    const std::filesystem::path& data() const { return session_.data(); }
     // Writes the file into a folder of the test's own; answers its path.
     std::filesystem::path artwork(const std::string& name, const std::string& bytes) const;
     // A state.json that no longer decodes; start-up has read the good one already.
@@ -28,9 +27,7 @@ class SizingHost {
     nlohmann::json ask(std::string_view command, const nlohmann::json& arguments);
 
   private:
-    test_support::TempDir home_;
-    std::filesystem::path data_;
-    std::unique_ptr<test_support::TestHost> host_;
+    testing_support::HostSession session_;
 };
 
 // The answer's error text, or "" when it answered a value.

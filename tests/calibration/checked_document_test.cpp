@@ -20,10 +20,16 @@ TEST(CheckedDocument, AcceptsOnlyOnePageThatFits) {
         std::optional<bool> fits;
         std::string expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {1, true, "ok"},      {2, true, one_page}, {0, true, one_page},
-        {2, false, one_page}, {1, false, no_fit},  {1, std::nullopt, no_fit},
+        {1, true, "ok"},
+        {2, true, one_page},
+        {0, true, one_page},
+        {2, false, one_page},
+        {1, false, no_fit},
+        {1, std::nullopt, no_fit},
     };
+    // clang-format on
     for (const Case& row : cases) {
         SCOPED_TRACE(std::to_string(row.page_count) + " pages, fits " +
                      (row.fits ? (*row.fits ? "true" : "false") : "absent"));

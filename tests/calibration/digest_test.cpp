@@ -23,16 +23,15 @@ TEST(Digest, IsTheLowerCaseSha256OfTheWholeFile) {
         std::string content;
         std::string expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {"a million bytes over many pieces", std::string(1'000'000, 'a'),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-        {"one full piece", std::string(65536, '\x7f'),
-         platform::sha256_hex(std::string(65536, '\x7f'))},
-        {"one byte past a piece", std::string(65537, '\0'),
-         platform::sha256_hex(std::string(65537, '\0'))},
+        {"a million bytes over many pieces", std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {"one full piece", std::string(65536, '\x7f'), platform::sha256_hex(std::string(65536, '\x7f'))},
+        {"one byte past a piece", std::string(65537, '\0'), platform::sha256_hex(std::string(65537, '\0'))},
     };
+    // clang-format on
     TempFolder temp;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

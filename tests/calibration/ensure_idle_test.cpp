@@ -45,29 +45,19 @@ TEST(EnsureIdle, AsksTheSourcesInOrderAndAnswersTheFirstRefusal) {
         std::string expected;
         Asked asked;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"nothing runs", false, false, json::Tree{{"running", false}}, "ok", all},
-        {"everything runs",
-         true,
-         true,
-         json::Tree{{"running", true}},
-         automation_text,
-         {"automation"}},
-        {"live events and Assistant",
-         false,
-         true,
-         json::Tree{{"running", true}},
-         sources_text,
-         {"automation", "live events"}},
-        {"only the Assistant", false, false, json::Tree{{"running", true}, {"port", 8443}},
-         sources_text, all},
+        {"everything runs", true, true, json::Tree{{"running", true}}, automation_text, {"automation"}},
+        {"live events and Assistant", false, true, json::Tree{{"running", true}}, sources_text, {"automation", "live events"}},
+        {"only the Assistant", false, false, json::Tree{{"running", true}, {"port", 8443}}, sources_text, all},
         {"running as text", false, false, json::Tree{{"running", "true"}}, "ok", all},
         {"running as a number", false, false, json::Tree{{"running", 1}}, "ok", all},
         {"status without the member", false, false, json::Tree::object(), "ok", all},
         {"status that is not an object", false, false, json::Tree(nullptr), "ok", all},
-        {"status unreadable", false, false, fail("The Assistant runtime is not available."),
-         "The Assistant runtime is not available.", all},
+        {"status unreadable", false, false, fail("The Assistant runtime is not available."), "The Assistant runtime is not available.", all},
     };
+    // clang-format on
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         FixedSources sources;

@@ -28,6 +28,7 @@ TEST(CalibrationPaths, CheckTheIdentifierBeforeFormingAPath) {
         std::string receipt_error;
     };
     const std::string longest_draft = "caldraft-" + std::string(91, 'a');
+    // clang-format off
     const std::vector<Case> cases = {
         {"draft", "caldraft-1", formed, formed},
         {"prefix alone", "caldraft-", formed, formed},
@@ -47,6 +48,7 @@ TEST(CalibrationPaths, CheckTheIdentifierBeforeFormingAPath) {
         {"NUL byte", std::string("caldraft-a\0b", 12), invalid, invalid},
         {"both rules broken", "a/b", invalid, invalid},
     };
+    // clang-format on
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(answer(calibration::draft_path(data_dir, row.id)),

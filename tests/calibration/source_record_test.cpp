@@ -63,16 +63,19 @@ TEST(SourceRecord, TakesOtherIdentifiersFromTheSavedState) {
         std::string id;
         std::string expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"preset-1", json::to_compact(saved_preset("preset-1"))},
-        {"CALDRAFT-1",
-         json::to_compact(saved_preset("CALDRAFT-1"))},  // the prefix is case-sensitive
+        {"CALDRAFT-1", json::to_compact(saved_preset("CALDRAFT-1"))},
+        // the prefix is case-sensitive
         {"preset-2", no_preset},
         {"Caldraft-1", no_preset},
         {"preset 1", invalid_id},
         {"", invalid_id},
-        {"caldraft-2", unavailable},  // a draft identifier never falls back to the saved state
+        {"caldraft-2", unavailable},
+        // a draft identifier never falls back to the saved state
     };
+    // clang-format on
     for (const Case& row : cases) {
         SCOPED_TRACE(row.id);
         EXPECT_EQ(answer(calibration::source_record(temp.path(), saved, row.id)), row.expected);

@@ -33,6 +33,7 @@ TEST(AdjustmentApplied, EnforcesTheRangesScaleFirst) {
         Adjustment adjustment;
         std::string expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {{10, -50, 50}, "ok"},
         {{200, 50, -50}, "ok"},
@@ -47,6 +48,7 @@ TEST(AdjustmentApplied, EnforcesTheRangesScaleFirst) {
         {{100, nan, 0}, offset_text},
         {{100, 0, -inf}, offset_text},
     };
+    // clang-format on
     for (const Case& row : cases) {
         SCOPED_TRACE(json::to_compact(row.adjustment));
         EXPECT_EQ(answer(row.adjustment.applied(office_draft())), row.expected);

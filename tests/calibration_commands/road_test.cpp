@@ -9,13 +9,14 @@
 #include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/file_content.hpp"
 #include "windows_print/received_jobs.hpp"
 
 namespace {
 
 using calibration_dialogs::settings_6x8;
 using manual::Json;
-using test_support::read_file;
+using testing_support::read_file;
 
 constexpr int dpi = 300;
 constexpr double px_per_mm = dpi / 25.4;

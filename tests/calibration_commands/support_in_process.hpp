@@ -7,8 +7,8 @@
 #include <string>
 
 #include "main/command_handler.hpp"
-#include "main/support_test_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/test_host.hpp"
 
 namespace calibration_support {
 
@@ -29,7 +29,7 @@ class InProcessBackend {
     platform::AsyncRuntime& runtime() const { return *context_.runtime; }
 
   private:
-    test_support::TempDir home_;
+    testing_support::TempDir home_;
     app::CommandContext context_;
     std::optional<app::CommandHandler> handler_;
 };

@@ -9,13 +9,14 @@
 #include "calibration/ruler.hpp"
 #include "calibration_commands/dialog_answers.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/file_content.hpp"
 
 namespace {
 
 using calibration_dialogs::settings_6x8;
 using manual::Json;
-using test_support::read_file;
-using test_support::write_file;
+using testing_support::read_file;
+using testing_support::write_file;
 
 const Json adjustment{{"scalePercent", 99.5}, {"offsetXmm", 0.5}, {"offsetYmm", -0.5}};
 

@@ -143,11 +143,13 @@ TEST(ProfileStore, HeaderChecksAndCopies) {
     std::string size_off_by_one = original + "x";
     std::string upper_signature = original;
     upper_signature.replace(36, 4, "ACSP");
+    // clang-format off
     const Case cases[] = {
         {"131 bytes", original.substr(0, 131), "This file is not a complete ICC profile."},
         {"declared size differs", size_off_by_one, "This file is not a complete ICC profile."},
         {"signature in upper case", upper_signature, "This file is not a complete ICC profile."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         write_file(temp / "case.icc", c.bytes);
         auto id = color::hash_and_copy_profile(temp / "case.icc");

@@ -16,6 +16,7 @@ struct Case {
 };
 
 TEST(NumberFormat, WritesShortestRoundTripDigitsInTheFixedForm) {
+    // clang-format off
     const Case cases[] = {
         {100, "100.0"},
         {-1.5, "-1.5"},
@@ -38,6 +39,7 @@ TEST(NumberFormat, WritesShortestRoundTripDigitsInTheFixedForm) {
         {std::numeric_limits<double>::infinity(), "null"},
         {-std::numeric_limits<double>::infinity(), "null"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string out;
         json::append_number(out, c.value);

@@ -13,6 +13,7 @@ struct Failure {
 };
 
 TEST(Parse, RefusesMalformedTextNamingLineAndColumn) {
+    // clang-format off
     const Failure cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},
         {"   \n  ", "EOF while parsing a value at line 2 column 2"},
@@ -27,8 +28,7 @@ TEST(Parse, RefusesMalformedTextNamingLineAndColumn) {
         {"1.", "EOF while parsing a value at line 1 column 2"},
         {"-x", "invalid number at line 1 column 2"},
         {"1e400", "number out of range at line 1 column 5"},
-        {"\"a\tb\"",
-         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         {"\"\\x\"", "invalid escape at line 1 column 3"},
         {"\"\\ud800\"", "lone leading surrogate in hex escape at line 1 column 8"},
         {"\"\\udc00\"", "invalid unicode code point at line 1 column 7"},
@@ -38,6 +38,7 @@ TEST(Parse, RefusesMalformedTextNamingLineAndColumn) {
         {"{} x", "trailing characters at line 1 column 4"},
         {"nul", "EOF while parsing a value at line 1 column 3"},
     };
+    // clang-format on
     for (const Failure& c : cases) {
         auto result = json::parse(c.text);
         ASSERT_FALSE(result.ok()) << c.text;

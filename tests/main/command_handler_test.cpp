@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -59,7 +59,7 @@ class CommandHandlerTest : public ::testing::Test {
         return invoke(handler, std::move(name), std::move(arguments));
     }
 
-    test_support::TempDir folder;
+    testing_support::TempDir folder;
     app::CommandContext context;
 };
 

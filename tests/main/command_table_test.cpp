@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
-using test_support::TempDir;
-using test_support::TestHost;
+using testing_support::TempDir;
+using testing_support::TestHost;
 
 struct Case {
     std::string request;  // one line of the test host's protocol

@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
-using test_support::read_file;
-using test_support::run_host;
-using test_support::TempDir;
-using test_support::TestHost;
-using test_support::write_file;
+using testing_support::read_file;
+using testing_support::run_host;
+using testing_support::TempDir;
+using testing_support::TestHost;
+using testing_support::write_file;
 
 constexpr const char* kAlreadyRunning =
     "This CORVANTA application is already running. Use its existing window.\n";

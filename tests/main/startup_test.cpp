@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
-using test_support::read_file;
-using test_support::TempDir;
-using test_support::write_file;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
 
 constexpr const char* kIdentifier = "com.corvanta.assist";
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
 #include "main/test_host_options.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
 using app::ScriptedDialogs;
 using std::filesystem::path;
-using test_support::run_host;
-using test_support::TempDir;
+using testing_support::run_host;
+using testing_support::TempDir;
 
 platform::DialogAnswer<std::vector<path>> pick_file(ScriptedDialogs& dialogs) {
     std::optional<platform::DialogAnswer<std::vector<path>>> got;
@@ -155,17 +155,15 @@ TEST(TestHostOptions, RefusesWhatItDoesNotKnow) {
 
 TEST(TestHost, BadOptionsAndDialogFilesEndItBeforeStartUp) {
     TempDir home;
-    test_support::write_file(home.path() / "dialogs.jsonl", "{\"kind\": \"pick\"}\n");
+    testing_support::write_file(home.path() / "dialogs.jsonl", "{\"kind\": \"pick\"}\n");
     const std::string data = (home.path() / "data").string();
+    // clang-format off
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"--bogus"},
-         "unknown option \"--bogus\"; use --data-dir DIR, --dialogs FILE or --serve PORT\n"},
-        {{"--data-dir", data, "--dialogs", (home.path() / "dialogs.jsonl").string()},
-         "dialog answers, line 1: unknown dialog kind \"pick\"\n"},
-        {{"--data-dir", data, "--dialogs", (home.path() / "missing.jsonl").string()},
-         "Could not read " + (home.path() / "missing.jsonl").string() +
-             ": No such file or directory (os error 2)\n"},
+        {{"--bogus"}, "unknown option \"--bogus\"; use --data-dir DIR, --dialogs FILE or --serve PORT\n"},
+        {{"--data-dir", data, "--dialogs", (home.path() / "dialogs.jsonl").string()}, "dialog answers, line 1: unknown dialog kind \"pick\"\n"},
+        {{"--data-dir", data, "--dialogs", (home.path() / "missing.jsonl").string()}, "Could not read " + (home.path() / "missing.jsonl").string() + ": No such file or directory (os error 2)\n"},
     };
+    // clang-format on
     for (const auto& [arguments, error] : cases) {
         auto run = run_host(arguments, {}, home.path());
         EXPECT_EQ(run.exit_code, 2) << error;

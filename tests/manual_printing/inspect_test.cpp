@@ -90,9 +90,10 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
     const auto folder = session.home() / "folder.pdf";
     std::filesystem::create_directories(folder);
     const auto tiff = session.home() / "artwork.tif";
-    test_support::write_file(tiff, "II*");
+    testing_support::write_file(tiff, "II*");
     const auto fake_png = session.home() / "artwork.png";
-    test_support::write_file(fake_png, "%PDF-1.4 not a png");
+    testing_support::write_file(fake_png, "%PDF-1.4 not a png");
+    // clang-format off
     const struct {
         std::filesystem::path file;
         std::string text;
@@ -102,6 +103,7 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
         {tiff, "Only PDF, PNG and JPEG artwork is supported."},
         {fake_png, "This file is not a valid PNG document."},
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ(inspect(id, row.file), (Json{{"error", row.text}})) << row.file;
     EXPECT_EQ(inspect("a b", pdf), (Json{{"error", "Invalid preset identifier."}}));

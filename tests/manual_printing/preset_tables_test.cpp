@@ -165,16 +165,16 @@ TEST_F(PresetTables, ARemovedSnapshotFileShowsAsSettingsNotReady) {
 TEST_F(PresetTables, ASnapshotIdentifierLeadingOutOfSnapshotsTouchesNothing) {
     Json state = session.saved_state();
     state["presets"][0]["snapshotId"] = "../outside";
-    test_support::write_file(session.state_file(), state.dump(2));
+    testing_support::write_file(session.state_file(), state.dump(2));
     const auto outside = session.data() / "outside.plist";
-    test_support::write_file(outside, "not a ticket");
+    testing_support::write_file(outside, "not a ticket");
     Json rename = form_of(plain);
     rename["name"] = "Other";
 
     expect_refusals("delete_preset", {{{{"presetId", ready}}, invalid_id}});
     expect_refusals("open_print_settings", {{{{"presetId", ready}}, invalid_id}});
     expect_refusals("save_preset", {{{{"preset", rename}}, invalid_id}});
-    EXPECT_EQ(test_support::read_file(outside), "not a ticket");
+    EXPECT_EQ(testing_support::read_file(outside), "not a ticket");
     EXPECT_EQ(session.snapshot_files(), std::vector<std::string>{snapshot_name()});
 }
 

@@ -97,7 +97,7 @@ TEST(PrintSettings, ARenamedQueueIsRefusedBeforeTheDialog) {
     const std::string id = session.new_preset("Old name", "photo").at("id");
     Json state = session.saved_state();
     state["presets"][0]["preset"]["printerName"] = "photo-before";
-    test_support::write_file(session.state_file(), state.dump(2));
+    testing_support::write_file(session.state_file(), state.dump(2));
     EXPECT_EQ(session.error("open_print_settings", {{"presetId", id}}),
               "This printer queue has changed. Edit and save the preset, then save Print "
               "Settings again.");

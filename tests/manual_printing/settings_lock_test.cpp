@@ -10,8 +10,8 @@
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -93,7 +93,7 @@ class SettingsLock : public testing::Test {
         return reply ? *reply : Json();
     }
 
-    test_support::TempDir home;
+    testing_support::TempDir home;
     std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
     std::shared_ptr<HeldDialogs> dialogs = std::make_shared<HeldDialogs>();
     std::shared_ptr<app::Backend> backend;

@@ -17,16 +17,11 @@ namespace {
 
 constexpr double points_per_mm = 72.0 / 25.4;
 
-std::vector<std::string> host_arguments(const std::filesystem::path& home,
-                                        const std::filesystem::path& data,
-                                        const std::vector<std::string>& dialog_answers) {
-    use_test_printers();  // the host inherits the print system's environment
-    std::string answers;
-    for (const std::string& line : dialog_answers)
-        answers += line + "\n";
-    const std::filesystem::path dialogs = home / "dialogs.jsonl";
-    test_support::write_file(dialogs, answers);
-    return {"--data-dir", data.string(), "--dialogs", dialogs.string()};
+// The host inherits the print system's environment.
+testing_support::HostSession::Start with_test_printers(
+    const std::vector<std::string>& dialog_answers) {
+    use_test_printers();
+    return {.dialog_answers = dialog_answers, .seed = {}};
 }
 
 std::string pdf_number(double value) {
@@ -46,7 +41,7 @@ FileSnapshot file_snapshot(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {};
-    return {true, test_support::read_file(path),
+    return {true, testing_support::read_file(path),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
@@ -66,7 +61,7 @@ void write_pdf(const std::filesystem::path& path, int pages, double width_mm, do
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                           content + "\nendstream");
     }
-    test_support::write_file(path, testing_support::pdf_file(objects, "%PDF-1.4\n"));
+    testing_support::write_file(path, testing_support::pdf_file(objects, "%PDF-1.4\n"));
 }
 
 void use_test_printers() {
@@ -74,20 +69,15 @@ void use_test_printers() {
 }
 
 Session::Session(const std::vector<std::string>& dialog_answers)
-    : data_(home_.path() / "data"),
-      host_(host_arguments(home_.path(), data_, dialog_answers), home_.path()) {}
+    : session_(with_test_printers(dialog_answers)) {}
 
 Session::~Session() {
-    const int exit_code = host_.wait();
-    EXPECT_EQ(exit_code, 0) << host_.error_output();
+    const int exit_code = session_.host().wait();
+    EXPECT_EQ(exit_code, 0) << session_.host().error_output();
 }
 
 Json Session::call(const std::string& command, const Json& arguments) {
-    const Json request{{"cmd", command}, {"args", arguments}};
-    const std::string answer = host_.request(request.dump());
-    if (answer.empty())
-        throw std::runtime_error("the test host did not answer " + command);
-    return Json::parse(answer);
+    return session_.call(command, arguments);
 }
 
 Json Session::ok(const std::string& command, const Json& arguments) {
@@ -123,13 +113,13 @@ Json Session::new_preset(const std::string& name, const std::string& queue, cons
 }
 
 Json Session::saved_state() const {
-    return Json::parse(test_support::read_file(state_file()));
+    return Json::parse(testing_support::read_file(state_file()));
 }
 
 std::vector<std::string> Session::snapshot_files() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(data_ / "snapshots", error))
+    for (const auto& entry : std::filesystem::directory_iterator(data() / "snapshots", error))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -167,7 +157,7 @@ std::string store_srgb_profile(const std::filesystem::path& data_dir) {
         throw std::runtime_error(id.error());
     std::filesystem::rename(staged, store / (*id + ".icc"));
     const color::ColorProfile profile{*id, "sRGB", "RGB", "mntr", "sRGB.icc", true, std::nullopt};
-    test_support::write_file(store / (*id + ".json"), json::to_pretty(profile));
+    testing_support::write_file(store / (*id + ".json"), json::to_pretty(profile));
     return *id;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace manual {
 
@@ -49,17 +49,15 @@ class Session {
     Json new_preset(const std::string& name, const std::string& queue,
                     const Json& form = Json::object());
 
-    const std::filesystem::path& data() const { return data_; }
-    const std::filesystem::path& home() const { return home_.path(); }
-    std::filesystem::path state_file() const { return data_ / "state.json"; }
+    const std::filesystem::path& data() const { return session_.data(); }
+    const std::filesystem::path& home() const { return session_.home(); }
+    std::filesystem::path state_file() const { return data() / "state.json"; }
     Json saved_state() const;
     // The files in "snapshots", by name.
     std::vector<std::string> snapshot_files() const;
 
   private:
-    test_support::TempDir home_;
-    std::filesystem::path data_;
-    test_support::TestHost host_;
+    testing_support::HostSession session_;
 };
 
 // The documents the queue received from this process's jobs, oldest first.

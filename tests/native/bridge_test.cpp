@@ -54,15 +54,16 @@ TEST_F(Bridge, WordsEachFailureByItsKindAndOperation) {
         return json::Tree{{"submitted", true}};
     };
     const std::string crashed = "The background task failed: driver crashed";
+    // clang-format off
     const std::vector<FailureCase> cases{
         {"task failure of print", "print", throws, crashed + std::string(sentence)},
         {"task failure of inspect", "inspect", throws, crashed},
         {"task failure of Print", "Print", throws, crashed},
-        {"engine refusal of print", "print", refuses,
-         "Windows did not accept the print document. Check the queue before retrying."},
+        {"engine refusal of print", "print", refuses, "Windows did not accept the print document. Check the queue before retrying."},
         {"unreadable reply of print", "print", no_ok, "missing field `ok`" + std::string(sentence)},
         {"unreadable reply of preview", "preview", no_ok, "missing field `ok`"},
     };
+    // clang-format on
     for (const FailureCase& each : cases) {
         engine->answer(each.operation, each.answer);
         const auto response = invoke(each.operation);

@@ -30,6 +30,7 @@ TEST(RequireDocument, RefusesMeasurementsNoLaterStepCouldUse) {
         std::optional<native::DocumentInfo> document;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"no document", std::nullopt, no_document},
         {"page count 2 with one page", document_of(2, {a4}), invalid_document},
@@ -42,6 +43,7 @@ TEST(RequireDocument, RefusesMeasurementsNoLaterStepCouldUse) {
         {"second page bad", document_of(2, {a4, {210, 297, 210, -0.0}}), invalid_document},
         {"usable", document_of(2, {a4, {1e-9, 1e-9, 1e-9, 1e-9}}), ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         native::HelperResponse response;
         response.ok = true;

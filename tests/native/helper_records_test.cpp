@@ -242,21 +242,17 @@ TEST(EngineReply, EachOperationWritesItsKeys) {
         Result<Tree> reply;
         Keys keys;
     };
+    // clang-format off
     Case cases[] = {
         {"inspect-profile", native::engine_reply::inspect_profile(profile), {"ok", "profile"}},
-        {"profile-paths",
-         native::engine_reply::profile_paths({"/icc/sRGB.icc"}),
-         {"ok", "profilePaths"}},
+        {"profile-paths", native::engine_reply::profile_paths({"/icc/sRGB.icc"}), {"ok", "profilePaths"}},
         {"settings", native::engine_reply::settings(summary), {"ok", "summary"}},
         {"settings cancelled", native::engine_reply::settings_cancelled(), {"cancelled", "ok"}},
         {"inspect", native::engine_reply::inspect(one_page()), {"document", "ok"}},
-        {"preview",
-         native::engine_reply::written(one_page(), "/tmp/p.pdf"),
-         {"document", "ok", "outputPath"}},
-        {"print",
-         native::engine_reply::print(one_page(), 42),
-         {"document", "ok", "spoolJobId", "submitted"}},
+        {"preview", native::engine_reply::written(one_page(), "/tmp/p.pdf"), {"document", "ok", "outputPath"}},
+        {"print", native::engine_reply::print(one_page(), 42), {"document", "ok", "spoolJobId", "submitted"}},
     };
+    // clang-format on
     for (Case& c : cases) {
         ASSERT_TRUE(c.reply.ok()) << c.operation << ": " << c.reply.error();
         EXPECT_EQ(keys_of(*c.reply), c.keys) << c.operation;

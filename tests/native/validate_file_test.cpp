@@ -68,14 +68,13 @@ TEST_F(ValidateFile, OneTableOverRealFiles) {
         std::string path;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"photo.jpg", "Choose a local PDF, PNG or JPEG file using Browse."},
         {"", "Choose a local PDF, PNG or JPEG file using Browse."},
         {"./photo.jpg", "Choose a local PDF, PNG or JPEG file using Browse."},
-        {at("missing.pdf"),
-         "The artwork file is unavailable: No such file or directory (os error 2)"},
-        {at("Poster.PDF/inner.pdf"),
-         "The artwork file is unavailable: Not a directory (os error 20)"},
+        {at("missing.pdf"), "The artwork file is unavailable: No such file or directory (os error 2)"},
+        {at("Poster.PDF/inner.pdf"), "The artwork file is unavailable: Not a directory (os error 20)"},
         {at("folder.pdf"), "Choose a file, not a folder."},
         {at("Poster.PDF"), "ok: " + at("Poster.PDF")},
         {at("folder.pdf/../Poster.PDF"), "ok: " + at("Poster.PDF")},
@@ -96,13 +95,11 @@ TEST_F(ValidateFile, OneTableOverRealFiles) {
         {at("photo.JPEG"), "ok: " + at("photo.JPEG")},
         {at("f.png"), "ok: " + at("f.png")},
         {at("g.jpg"), "ok: " + at("g.jpg")},
-        {std::string("/tmp/a\0b.pdf", 12),
-         "The artwork file is unavailable: Invalid argument (os error 22)"},
-        {"/tmp/" + std::string(5000, 'n') + ".pdf",
-         "The artwork file is unavailable: File name too long (os error 36)"},
-        {std::string(4100, '/') + "tmp/a.pdf",
-         "The artwork file is unavailable: File name too long (os error 36)"},
+        {std::string("/tmp/a\0b.pdf", 12), "The artwork file is unavailable: Invalid argument (os error 22)"},
+        {"/tmp/" + std::string(5000, 'n') + ".pdf", "The artwork file is unavailable: File name too long (os error 36)"},
+        {std::string(4100, '/') + "tmp/a.pdf", "The artwork file is unavailable: File name too long (os error 36)"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(outcome(c.path), c.expected) << c.path;
 }
@@ -128,6 +125,7 @@ TEST_F(ValidateFile, LinksAreResolvedAndTheTargetIsJudged) {
         std::string path;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {at("link.pdf"), "ok: " + at("real.png")},
         {at("chain.pdf"), "ok: " + at("real.png")},
@@ -135,11 +133,10 @@ TEST_F(ValidateFile, LinksAreResolvedAndTheTargetIsJudged) {
         {at("linked-dir/a.pdf"), "ok: " + at("real-dir/a.pdf")},
         {at("notes.pdf"), "Only PDF, PNG and JPEG artwork is supported."},
         {at("dir-link.pdf"), "Choose a file, not a folder."},
-        {at("dangling.pdf"),
-         "The artwork file is unavailable: No such file or directory (os error 2)"},
-        {at("loop-a.pdf"),
-         "The artwork file is unavailable: Too many levels of symbolic links (os error 40)"},
+        {at("dangling.pdf"), "The artwork file is unavailable: No such file or directory (os error 2)"},
+        {at("loop-a.pdf"), "The artwork file is unavailable: Too many levels of symbolic links (os error 40)"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(outcome(c.path), c.expected) << c.path;
 }

@@ -82,16 +82,16 @@ TEST(ValidateThumbnailPng, Accepted) {
         const char* name;
         Bytes png;
     };
+    // clang-format off
     const Case cases[] = {
         {"RGBA", valid()},
         {"RGB", valid({.colour = 2})},
         {"1200 x 1200 RGBA", valid({.width = 1200, .height = 1200})},
         {"1 x 1", valid({.width = 1, .height = 1})},
-        {"ancillary chunks and split image data",
-         png_of({ihdr({}), chunk("pHYs", {0, 0, 14, 196, 0, 0, 14, 196, 1}), chunk("IDAT", {}),
-                 idat, chunk("tEXt", {'a', 0, 'b'}), idat, iend})},
+        {"ancillary chunks and split image data", png_of({ihdr({}), chunk("pHYs", {0, 0, 14, 196, 0, 0, 14, 196, 1}), chunk("IDAT", {}), idat, chunk("tEXt", {'a', 0, 'b'}), idat, iend})},
         {"exactly 8 MiB", sized(8 << 20)},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_TRUE(accepted(c.png)) << c.name;
 }

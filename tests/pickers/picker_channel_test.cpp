@@ -91,11 +91,13 @@ TEST(PickerChannel, BytesWithoutAValidFormBecomeReplacementCharacters) {
         std::string path;
         std::string text;
     };
+    // clang-format off
     const std::vector<Case> cases{
         {"/art/caf\xE9.pdf", "/art/caf\xEF\xBF\xBD.pdf"},
         {"/art/\xF0\x9F\x8E\xA8.pdf", "/art/\xF0\x9F\x8E\xA8.pdf"},
         {"/art/\xED\xA0\x80x.jpg", "/art/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx.jpg"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto dialogs = std::make_shared<FakeDialogs>();
         dialogs->on_file = [&](DialogCallback<Paths> done) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
 using nlohmann::json;
-using test_support::TempDir;
+using testing_support::TempDir;
 
 struct Case {
     std::string dialog_answer;  // one line of the --dialogs file
@@ -26,11 +26,11 @@ void expect_answers(const std::vector<Case>& cases) {
         answers_file += c.dialog_answer + "\n";
         requests.push_back(c.request);
     }
-    test_support::write_file(home.path() / "dialogs.jsonl", answers_file);
-    test_support::HostRun run =
-        test_support::run_host({"--data-dir", (home.path() / "data").string(), "--dialogs",
-                                (home.path() / "dialogs.jsonl").string()},
-                               requests, home.path());
+    testing_support::write_file(home.path() / "dialogs.jsonl", answers_file);
+    testing_support::HostRun run =
+        testing_support::run_host({"--data-dir", (home.path() / "data").string(), "--dialogs",
+                                   (home.path() / "dialogs.jsonl").string()},
+                                  requests, home.path());
     ASSERT_EQ(run.answers.size(), cases.size()) << run.error_output;
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(run.answers[i], cases[i].answer)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -41,12 +41,12 @@ TEST(TestArtworkHost, AnswersTheCheckedPathOfTheChosenPage) {
         {{{"kind", "COLOR"}, {"unit", "cm"}}, refused},
         {{{"kind", "colour"}}, refused},
     };
-    test_support::TempDir home;
+    testing_support::TempDir home;
     std::vector<std::string> lines;
     for (const Case& c : cases)
         lines.push_back(json{{"cmd", "get_test_artwork"}, {"args", c.arguments}}.dump());
-    test_support::HostRun run =
-        test_support::run_host({"--data-dir", (home.path() / "data").string()}, lines, home.path());
+    testing_support::HostRun run = testing_support::run_host(
+        {"--data-dir", (home.path() / "data").string()}, lines, home.path());
     ASSERT_EQ(run.answers.size(), cases.size()) << run.error_output;
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(run.answers[i], cases[i].answer) << lines[i];

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "artwork/test_artwork.hpp"
-#include "main/support_test_host.hpp"
 #include "platform/system_resource_folder.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -35,6 +35,7 @@ TEST(TestArtwork, PageNames) {
         std::string answer;
     };
     const std::string refused = "error: Choose the size or color test page.";
+    // clang-format off
     const std::vector<Case> cases{
         {"color", std::nullopt, "color-test.pdf"},
         {"color", "cm", "color-test.pdf"},
@@ -50,6 +51,7 @@ TEST(TestArtwork, PageNames) {
         {"", std::nullopt, refused},
         {"size ", "cm", refused},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Result<std::string_view> name = artwork::test_page_name(c.kind, c.unit);
         EXPECT_EQ(name ? std::string(*name) : "error: " + name.error(), c.answer)
@@ -58,7 +60,7 @@ TEST(TestArtwork, PageNames) {
 }
 
 TEST(TestArtwork, ShippedPagesPassTheArtworkCheck) {
-    test_support::TempDir resources;
+    testing_support::TempDir resources;
     std::filesystem::create_directory(resources.path() / "test-artwork");
     for (const char* page : {"color-test.pdf", "size-test-in.pdf", "size-test-cm.pdf"}) {
         std::filesystem::copy_file(shipped_page(page), resources.path() / "test-artwork" / page);
@@ -69,7 +71,7 @@ TEST(TestArtwork, ShippedPagesPassTheArtworkCheck) {
 }
 
 TEST(TestArtwork, ALinkedPageAnswersItsCanonicalPath) {
-    test_support::TempDir resources;
+    testing_support::TempDir resources;
     std::filesystem::create_directory(resources.path() / "test-artwork");
     std::filesystem::copy_file(shipped_page("color-test.pdf"), resources.path() / "real.pdf");
     std::filesystem::create_symlink(resources.path() / "real.pdf",
@@ -91,12 +93,12 @@ TEST(TestArtwork, BrokenInstallationsAreAllMissingPages) {
         {"not a PDF",
          [](const std::filesystem::path& folder) {
              std::filesystem::create_directory(folder);
-             test_support::write_file(folder / "size-test-in.pdf", "GIF89a not a page");
+             testing_support::write_file(folder / "size-test-in.pdf", "GIF89a not a page");
          }},
         {"empty file",
          [](const std::filesystem::path& folder) {
              std::filesystem::create_directory(folder);
-             test_support::write_file(folder / "size-test-in.pdf", "");
+             testing_support::write_file(folder / "size-test-in.pdf", "");
          }},
         {"a folder in its place",
          [](const std::filesystem::path& folder) {
@@ -104,7 +106,7 @@ TEST(TestArtwork, BrokenInstallationsAreAllMissingPages) {
          }},
     };
     for (const Case& c : cases) {
-        test_support::TempDir resources;
+        testing_support::TempDir resources;
         c.install(resources.path() / "test-artwork");
         Result<std::string> path = artwork::test_page_path(resources.path(), "size-test-in.pdf");
         EXPECT_EQ(path ? "answered " + *path : path.error(), kMissing) << c.name;

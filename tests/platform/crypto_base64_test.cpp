@@ -11,6 +11,7 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(Base64, EncodesTheStandardVectors) {
+    // clang-format off
     const struct {
         const char* bytes;
         const char* text;
@@ -23,6 +24,7 @@ TEST(Base64, EncodesTheStandardVectors) {
         {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::base64_encode(std::string_view(c.bytes)), c.text);
         const auto decoded = platform::base64_decode(c.text);
@@ -43,6 +45,7 @@ TEST(Base64, RoundTripsEveryByteValueAtEveryLength) {
 }
 
 TEST(Base64, RefusesAnythingButTheCanonicalForm) {
+    // clang-format off
     const struct {
         const char* text;
         const char* error;
@@ -62,6 +65,7 @@ TEST(Base64, RefusesAnythingButTheCanonicalForm) {
         {"Zh==", "Invalid Base64 last symbol at offset 1."},
         {"Zm9=", "Invalid Base64 last symbol at offset 2."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto decoded = platform::base64_decode(c.text);
         ASSERT_FALSE(decoded.ok()) << c.text;

@@ -1,8 +1,14 @@
 #include "platform/crypto_sha256.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
+
+#include "platform/file_descriptor.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -36,6 +42,33 @@ TEST(Sha256, FinishStartsOver) {
     hasher.update("abc");
     EXPECT_EQ(platform::to_hex(first), platform::sha256_hex("ignored"));
     EXPECT_EQ(hasher.finish_hex(), platform::sha256_hex("abc"));
+}
+
+TEST(Sha256OfFile, HashesTheWholeFileFromItsStartAndEndsAtItsEnd) {
+    testing_support::TempFolder folder;
+    // More than one read chunk, so the pieces are joined in order.
+    std::string content(200000, 'x');
+    for (std::size_t i = 0; i < content.size(); i += 7)
+        content[i] = static_cast<char>(i % 251);
+    testing_support::write_file(folder / "art.png", content);
+    const platform::UniqueFd file(::open((folder / "art.png").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file.ok());
+    ASSERT_EQ(::lseek(file.get(), 1000, SEEK_SET), 1000);
+    const auto first = platform::sha256_of_file(file.get());
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(platform::to_hex(*first), platform::sha256_hex(content));
+    EXPECT_EQ(::lseek(file.get(), 0, SEEK_CUR), static_cast<off_t>(content.size()));
+    EXPECT_EQ(platform::sha256_of_file(file.get()).value(), *first);
+}
+
+TEST(Sha256OfFile, GivesTheSystemTextWhenTheFileCannotBeRead) {
+    testing_support::TempFolder folder;
+    const int directory = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    const auto read = platform::sha256_of_file(directory);
+    ::close(directory);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "Is a directory (os error 21)");
 }
 
 }  // namespace

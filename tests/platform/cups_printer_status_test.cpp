@@ -13,6 +13,7 @@ TEST(PrinterStatusBits, MapStateAndReasons) {
         std::vector<std::string> reasons;
         std::uint32_t bits;
     };
+    // clang-format off
     const Case cases[] = {
         {3, {"none"}, 0},
         {4, {"none"}, 0},
@@ -25,11 +26,10 @@ TEST(PrinterStatusBits, MapStateAndReasons) {
         {3, {"other-error"}, status::error},
         {3, {"door-open-error", "toner-low-warning"}, status::error},
         {3, {"toner-low-report", "cups-missing-filter-warning", "connecting-to-device"}, 0},
-        {5,
-         {"offline-report", "paused", "media-jam"},
-         status::offline | status::paused | status::paper_jam},
+        {5, {"offline-report", "paused", "media-jam"}, status::offline | status::paused | status::paper_jam},
         {3, {"-error"}, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::status_bits(c.state, c.reasons), c.bits)
             << c.state << " " << testing::PrintToString(c.reasons);

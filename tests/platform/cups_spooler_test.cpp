@@ -65,22 +65,12 @@ TEST_F(CupsSpooler, GivesEachQueuesDefaultOptions) {
         std::string queue;
         platform::CupsOptions options;
     };
+    // clang-format off
     const Case cases[] = {
-        {"photo",
-         {{"copies", "1"},
-          {"media", "na_index-4x6-ext_6x8in"},
-          {"orientation-requested", "3"},
-          {"print-color-mode", "color"},
-          {"print-quality", "4"},
-          {"sides", "one-sided"}}},
-        {"office",
-         {{"copies", "1"},
-          {"media", "iso_a4_210x297mm"},
-          {"orientation-requested", "3"},
-          {"print-color-mode", "monochrome"},
-          {"print-quality", "4"},
-          {"sides", "one-sided"}}},
+        {"photo", {{"copies", "1"}, {"media", "na_index-4x6-ext_6x8in"}, {"orientation-requested", "3"}, {"print-color-mode", "color"}, {"print-quality", "4"}, {"sides", "one-sided"}}},
+        {"office", {{"copies", "1"}, {"media", "iso_a4_210x297mm"}, {"orientation-requested", "3"}, {"print-color-mode", "monochrome"}, {"print-quality", "4"}, {"sides", "one-sided"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto handle = spooler->open(c.queue);
         ASSERT_TRUE(handle) << handle.error();

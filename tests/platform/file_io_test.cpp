@@ -11,16 +11,10 @@
 
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempFolder;
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 platform::FileSystem& files() {
     return platform::system_file_system();

@@ -16,11 +16,6 @@ namespace {
 
 using testing_support::TempFolder;
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -153,7 +148,7 @@ TEST(JpegDecoder, RefusesAFileCutShortWithTheDecodersText) {
     TempFolder temp;
     const auto jpeg = temp / "in.jpg";
     write_jpeg(jpeg, test_bgra(800, 600), 800, 600);
-    const auto whole = read_file(jpeg);
+    const auto whole = testing_support::read_bytes(jpeg);
     // Cut in the header, and in the scan, where libjpeg would pad the rest with grey.
     for (const std::size_t kept : {std::size_t{200}, whole.size() / 2, whole.size() - 2}) {
         SCOPED_TRACE(kept);
@@ -182,7 +177,7 @@ TEST(LcmsColor, ReadsHeadersAndShipsADeterministicSrgbProfile) {
     EXPECT_EQ(*first, *second);
     auto path = platform::standard_srgb_profile_path();
     ASSERT_TRUE(path) << path.error();
-    EXPECT_EQ(read_file(*path), *first);
+    EXPECT_EQ(testing_support::read_bytes(*path), *first);
 
     auto missing = platform::ColorProfile::open("/nonexistent/profile.icc");
     ASSERT_FALSE(missing);
@@ -248,7 +243,8 @@ TEST(LcmsColor, ConvertsImageRowsWithAndWithoutEmbeddedProfiles) {
 
     // A real one converts, and keeps alpha.
     auto adobe = platform::ImageColorConverter::create(
-        platform::SampleLayout::rgba, read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc"));
+        platform::SampleLayout::rgba,
+        testing_support::read_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc"));
     ASSERT_TRUE(adobe);
     const std::uint8_t green[4] = {0, 200, 0, 99};
     adobe->convert_row(green, bgra, 1);

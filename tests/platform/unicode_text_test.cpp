@@ -9,6 +9,7 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+    // clang-format off
     const struct {
         std::string text;
         std::string trimmed;
@@ -16,13 +17,20 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
         {"", ""},
         {"  a  ", "a"},
         {"\t\r\n a b \v\f", "a b"},
-        {"\xC2\xA0name\xC2\xA0", "name"},          // U+00A0 no-break space
-        {"\xE3\x80\x80name\xE3\x80\x80", "name"},  // U+3000 ideographic space
-        {"\xC2\x85name\xE2\x80\xA8", "name"},      // U+0085 next line, U+2028 line separator
-        {"\xE2\x80\x8Bname", "\xE2\x80\x8Bname"},  // U+200B zero width space is not White_Space
-        {"\xFF name \xFF", "\xFF name \xFF"},      // invalid bytes are not white space
-        {" \xE3\x80", "\xE3\x80"},                 // a cut-off sequence stays
+        {"\xC2\xA0name\xC2\xA0", "name"},
+        // U+00A0 no-break space
+        {"\xE3\x80\x80name\xE3\x80\x80", "name"},
+        // U+3000 ideographic space
+        {"\xC2\x85name\xE2\x80\xA8", "name"},
+        // U+0085 next line, U+2028 line separator
+        {"\xE2\x80\x8Bname", "\xE2\x80\x8Bname"},
+        // U+200B zero width space is not White_Space
+        {"\xFF name \xFF", "\xFF name \xFF"},
+        // invalid bytes are not white space
+        {" \xE3\x80", "\xE3\x80"},
+        // a cut-off sequence stays
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::trim_white_space(c.text), c.trimmed) << c.text;
     }
@@ -37,52 +45,80 @@ TEST(IsBlank, HoldsForEmptyAndWhiteSpaceOnly) {
 }
 
 TEST(CountCharacters, CountsCodePoints) {
+    // clang-format off
     const struct {
         std::string text;
         std::size_t count;
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xA9", 1},                          // é
-        {"e\xCC\x81", 2},                         // e + combining acute: two code points
-        {"\xF0\x9F\x98\x80", 1},                  // 😀
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},  // thumbs up + skin tone
-        {"\xFF\xFE", 2},                          // each invalid byte counts once
-        {"a\xE3\x80", 2},                         // a cut-off sequence counts once
+        {"\xC3\xA9", 1},
+        // é
+        {"e\xCC\x81", 2},
+        // e + combining acute: two code points
+        {"\xF0\x9F\x98\x80", 1},
+        // 😀
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},
+        // thumbs up + skin tone
+        {"\xFF\xFE", 2},
+        // each invalid byte counts once
+        {"a\xE3\x80", 2},
+        // a cut-off sequence counts once
         {"\0\0"s, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::count_characters(c.text), c.count) << c.text;
     }
 }
 
 TEST(ContainsControl, FindsC0DeleteAndC1) {
+    // clang-format off
     const struct {
         std::string text;
         bool control;
     } cases[] = {
-        {"plain", false},        {"a\tb", true},  {"line\n", true}, {"\0"s, true},
-        {"\x1F", true},          {" ~", false},   {"\x7F", true},   {"\xC2\x85", true},  // U+0085
-        {"\xC2\x9F", true},                                                              // U+009F
-        {"\xC2\xA0", false},                       // U+00A0 is white space, not control
-        {"\xE2\x80\xA8", false}, {"\x85", false},  // a lone continuation byte is not U+0085
+        {"plain", false},
+        {"a\tb", true},
+        {"line\n", true},
+        {"\0"s, true},
+        {"\x1F", true},
+        {" ~", false},
+        {"\x7F", true},
+        {"\xC2\x85", true},
+        // U+0085
+        {"\xC2\x9F", true},
+        // U+009F
+        {"\xC2\xA0", false},
+        // U+00A0 is white space, not control
+        {"\xE2\x80\xA8", false},
+        {"\x85", false},
+        // a lone continuation byte is not U+0085
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::contains_control(c.text), c.control) << c.text;
     }
 }
 
 TEST(ContainsWhiteSpace, UsesTheUnicodeProperty) {
+    // clang-format off
     const struct {
         std::string text;
         bool white_space;
     } cases[] = {
-        {"printer", false},       {"my printer", true},
-        {"a\xC2\x85", true},       // U+0085 is both control and white space
-        {"a\xE3\x80\x80", true},   // U+3000
-        {"a\xE2\x80\x8B", false},  // U+200B
-        {"\xA0", false},           // a lone byte, not U+00A0
+        {"printer", false},
+        {"my printer", true},
+        {"a\xC2\x85", true},
+        // U+0085 is both control and white space
+        {"a\xE3\x80\x80", true},
+        // U+3000
+        {"a\xE2\x80\x8B", false},
+        // U+200B
+        {"\xA0", false},
+        // a lone byte, not U+00A0
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(platform::contains_white_space(c.text), c.white_space) << c.text;
     }

@@ -68,6 +68,7 @@ TEST_F(ArtworkPreview, RefusalsComeBeforeAnythingIsRendered) {
     manual::write_pdf(pdf, 1, 100, 150);
     const std::string unset = session.new_preset("Unset", "photo").at("id");
     const std::string saved = saved_preset();
+    // clang-format off
     const struct {
         std::string preset;
         std::filesystem::path file;
@@ -77,6 +78,7 @@ TEST_F(ArtworkPreview, RefusalsComeBeforeAnythingIsRendered) {
         {unset, pdf, "Save Print Settings for this preset before previewing or printing."},
         {"a b", pdf, "Invalid preset identifier."},
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ(render(row.preset, row.file), (Json{{"error", row.text}})) << row.text;
     EXPECT_EQ(files_in(session.data() / "previews"), 0u);

@@ -14,9 +14,9 @@
 #include "main/preview_commands.hpp"
 #include "main/print_bridge.hpp"
 #include "main/startup.hpp"
-#include "main/support_test_host.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -143,7 +143,7 @@ class PreviewFile : public testing::Test {
         return call("preview_file", {{"filePath", file.string()}, {"presetId", preset_id}});
     }
 
-    test_support::TempDir home;
+    testing_support::TempDir home;
     std::filesystem::path data = home.path() / "data";
     std::filesystem::path pdf = home.path() / "artwork.pdf";
     std::shared_ptr<platform::AsyncRuntime> runtime = std::make_shared<platform::AsyncRuntime>();
@@ -193,6 +193,7 @@ TEST_F(PreviewFile, RefusalsComeBeforeTheEngineAndTheFolder) {
     start(true);
     const std::string unset = preset("Unset", false);
     const std::string saved = preset("Photo", true);
+    // clang-format off
     const struct {
         std::string preset;
         std::filesystem::path file;
@@ -203,6 +204,7 @@ TEST_F(PreviewFile, RefusalsComeBeforeTheEngineAndTheFolder) {
         {"a b", pdf, "Invalid preset identifier."},
         {"unknown", pdf, "That preset no longer exists. Choose or create a preset."},
     };
+    // clang-format on
     for (const auto& row : rows) {
         const app::CommandReply reply = preview(row.preset, row.file);
         ASSERT_FALSE(reply) << row.text;

@@ -13,7 +13,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "flow_fixtures.hpp"
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -102,8 +102,8 @@ TEST(InterruptedJob, BecomesUncertainAtTheNextStartAndIsNotPrintedAgain) {
 
         testing_support::TempFolder home;
         const auto run =
-            test_support::run_host({"--data-dir", data.path().string()},
-                                   {R"({"cmd":"get_app_state","args":{}})"}, home.path());
+            testing_support::run_host({"--data-dir", data.path().string()},
+                                      {R"({"cmd":"get_app_state","args":{}})"}, home.path());
         ASSERT_EQ(run.exit_code, 0) << run.error_output;
         ASSERT_EQ(run.answers.size(), 1u);
         const auto answer = json::Tree::parse(run.answers[0]);

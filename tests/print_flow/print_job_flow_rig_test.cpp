@@ -162,12 +162,12 @@ TEST_F(PrintOnTestPrinters, AStaleTrialIsRefusedBeforeAnythingIsPrinted) {
         std::string digest;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"wrong signature", std::string(64, '0'), calibration::digest(pdf).value(),
-         "The source preset changed. Close calibration and start again with its new settings."},
-        {"wrong digest", assistant::preset_signature(source), platform::sha256_hex("another"),
-         "The template changed after preview. Prepare a fresh preview before printing."},
+        {"wrong signature", std::string(64, '0'), calibration::digest(pdf).value(), "The source preset changed. Close calibration and start again with its new settings."},
+        {"wrong digest", assistant::preset_signature(source), platform::sha256_hex("another"), "The template changed after preview. Prepare a fresh preview before printing."},
     };
+    // clang-format on
     for (const Case& each : cases) {
         auto asked = arguments(pdf);
         asked.calibration =

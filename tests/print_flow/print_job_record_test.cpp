@@ -14,24 +14,26 @@ TEST(JobSource, AssistantOnlyDirectlyInItsSpoolFolder) {
         std::string expected;
     };
     const std::string spool = data.string() + "/assistant-spool";
+    // clang-format off
     const Case cases[] = {
         {spool + "/job-1.pdf", false, "assistant"},
         {spool + "//job-1.pdf", false, "assistant"},
         {spool + "/./job-1.pdf", false, "assistant"},
-        {"/home/u/.local/share/com.corvanta.assist\\assistant-spool\\job-1.pdf", false,
-         "assistant"},
+        {"/home/u/.local/share/com.corvanta.assist\\assistant-spool\\job-1.pdf", false, "assistant"},
         {spool + "/sub/job-1.pdf", false, "manual"},
         {data.string() + "/Assistant-spool/job-1.pdf", false, "manual"},
         {"home/u/.local/share/com.corvanta.assist/assistant-spool/job-1.pdf", false, "manual"},
         {"/tmp/art.pdf", false, "manual"},
         {spool + "/job-1.pdf", true, "calibration"},
     };
+    // clang-format on
     for (const Case& each : cases)
         EXPECT_EQ(app::job_source(data, each.file_path, each.trial), each.expected)
             << each.file_path;
 }
 
 TEST(JobFileName, TheLastComponentAsText) {
+    // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"/art/photo.png", "photo.png"},
         {"C:\\Users\\u\\photo.jpg", "photo.jpg"},
@@ -41,6 +43,7 @@ TEST(JobFileName, TheLastComponentAsText) {
         {"", ""},
         {"/art/..", ""},
     };
+    // clang-format on
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(app::job_file_name(path), expected) << path;
 }

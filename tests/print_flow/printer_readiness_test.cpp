@@ -12,6 +12,7 @@ struct Case {
 };
 
 TEST(PrinterCanSubmit, RefusesTheFirstBlockingReasonOrAStoppedQueue) {
+    // clang-format off
     const Case cases[] = {
         {"idle", {}, std::nullopt},
         {"printing", {}, std::nullopt},
@@ -26,6 +27,7 @@ TEST(PrinterCanSubmit, RefusesTheFirstBlockingReasonOrAStoppedQueue) {
         {"idle", {"marker-supply-empty"}, "marker-supply-empty"},
         {"idle", {"Out of paper"}, "Out of paper"},
     };
+    // clang-format on
     for (const Case& each : cases) {
         const native::Printer printer{"win-x", "office", each.state, each.reasons};
         const Status ready = app::printer_can_submit(printer);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
@@ -22,34 +22,34 @@ const fs::path kIcc = "/usr/share/color/icc";
 
 class ProfileHost {
   public:
-    explicit ProfileHost(const std::vector<Json>& dialog_answers = {}) {
-        std::string answers;
-        for (const Json& answer : dialog_answers)
-            answers += answer.dump() + "\n";
-        test_support::write_file(home_ / "dialogs.jsonl", answers);
-        host_.emplace(std::vector<std::string>{"--data-dir", data().string(), "--dialogs",
-                                               (home_ / "dialogs.jsonl").string()},
-                      home_.path());
-    }
+    explicit ProfileHost(const std::vector<Json>& dialog_answers = {})
+        : session_({.dialog_answers = lines_of(dialog_answers), .seed = {}}) {}
     ~ProfileHost() {
-        host_->close_input();
-        EXPECT_EQ(host_->wait(), 0) << host_->error_output();
+        host().close_input();
+        EXPECT_EQ(host().wait(), 0) << host().error_output();
     }
     Json call(const std::string& command) {
-        const std::string line = host_->request(Json{{"cmd", command}, {"args", {}}}.dump());
+        const std::string line = host().request(Json{{"cmd", command}, {"args", {}}}.dump());
         return line.empty() ? Json("no answer") : Json::parse(line);
     }
-    fs::path data() const { return home_ / "data"; }
-    const fs::path& home() const { return home_.path(); }
+    fs::path data() const { return session_.data(); }
+    const fs::path& home() const { return session_.home(); }
     std::string error_output() {
-        host_->close_input();
-        host_->wait();
-        return host_->error_output();
+        host().close_input();
+        host().wait();
+        return host().error_output();
     }
 
   private:
-    test_support::TempDir home_;
-    std::optional<test_support::TestHost> host_;
+    static std::vector<std::string> lines_of(const std::vector<Json>& answers) {
+        std::vector<std::string> lines;
+        for (const Json& answer : answers)
+            lines.push_back(answer.dump());
+        return lines;
+    }
+    testing_support::TestHost& host() { return session_.host(); }
+
+    testing_support::HostSession session_;
 };
 
 Json pick(const fs::path& path) {
@@ -57,7 +57,7 @@ Json pick(const fs::path& path) {
 }
 
 TEST(ProfileCommands, ImportsADebianProfileUnderItsFileName) {
-    test_support::TempDir files;
+    testing_support::TempDir files;
     const fs::path picked = files / "Studio Matte.icm";
     fs::copy_file(kIcc / "sRGB.icc", picked);
     ProfileHost host({pick(picked), pick(picked), pick(kIcc / "Gray.icc")});
@@ -83,8 +83,8 @@ TEST(ProfileCommands, ImportsADebianProfileUnderItsFileName) {
 }
 
 TEST(ProfileCommands, AnswersTheDialogsOutcomesBeforeAnyImport) {
-    test_support::TempDir files;
-    test_support::write_file(files / "photo.icc", std::string("\xFF\xD8\xFF\xE0", 4));
+    testing_support::TempDir files;
+    testing_support::write_file(files / "photo.icc", std::string("\xFF\xD8\xFF\xE0", 4));
     ProfileHost host({{{"kind", "pick_file"}, {"cancel", true}},
                       {{"kind", "pick_file"}, {"fail", "the entry is not on this computer"}},
                       pick("sRGB.icc"),
@@ -109,15 +109,15 @@ std::vector<std::string> names(const Json& profiles) {
 }
 
 TEST(ProfileCommands, ListsInstalledProfilesBesideTheUsersOwn) {
-    test_support::TempDir files;
+    testing_support::TempDir files;
     fs::copy_file(kIcc / "ITULab.icc", files / "Mine.icc");
     ProfileHost host(std::vector<Json>{pick(files / "Mine.icc")});
     const fs::path user_folder = host.home() / ".color" / "icc";
     fs::create_directories(user_folder);
     // Bytes of its own (another device model in the header), so no system folder holds it.
-    std::string own = test_support::read_file(kIcc / "LStar-RGB.icc");
+    std::string own = testing_support::read_file(kIcc / "LStar-RGB.icc");
     own[48] = 'Q';
-    test_support::write_file(user_folder / "AAA user profile.icc", own);
+    testing_support::write_file(user_folder / "AAA user profile.icc", own);
     fs::copy_file(kIcc / "ITULab.icc", user_folder / "Installed Lab.icc");
 
     const Json mine = host.call("import_color_profile");

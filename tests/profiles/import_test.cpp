@@ -108,10 +108,10 @@ TEST(ProfileImport, RefusesPathsItCannotImport) {
         fs::path picked;
         std::string answer;
     };
+    // clang-format off
     const Case cases[] = {
         {"relative/sRGB.icc", "Choose a local ICC profile file."},
-        {temp / "missing.icc",
-         "Could not open the selected ICC profile: No such file or directory (os error 2)"},
+        {temp / "missing.icc", "Could not open the selected ICC profile: No such file or directory (os error 2)"},
         {latin1, "The ICC filename is not supported."},
         {new_line, "The ICC filename is not supported."},
         {tab, "The ICC filename is not supported."},
@@ -119,6 +119,7 @@ TEST(ProfileImport, RefusesPathsItCannotImport) {
         {jpeg, "This file is not a complete ICC profile."},
         {temp.path(), "Choose a regular ICC profile file with a valid declared size."},
     };
+    // clang-format on
     const fs::path data = temp / "data";
     for (const Case& c : cases) {
         auto imported = color::import_path(data, c.picked, as_engine_answers);

@@ -18,16 +18,10 @@
 
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempFolder;
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -192,6 +186,7 @@ class FailingFileSystem final : public platform::FileSystem {
 };
 
 TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
+    // clang-format off
     const struct {
         Step step;
         platform::ErrorNumber error;
@@ -203,6 +198,7 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         {Step::Close, EIO, "Could not save app data: Input/output error (os error 5)"},
         {Step::Move, EXDEV, "Could not save app data: Invalid cross-device link (os error 18)"},
     };
+    // clang-format on
     const std::regex temporary_name(R"(\.write-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\.tmp)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -87,6 +87,7 @@ TEST(NowMs, ReadsTheWallClock) {
 }
 
 TEST(ValidId, AcceptsOnlyOneToHundredAsciiWordBytes) {
+    // clang-format off
     const struct {
         std::string id;
         bool valid;
@@ -105,6 +106,7 @@ TEST(ValidId, AcceptsOnlyOneToHundredAsciiWordBytes) {
         {"caf\xC3\xA9", false},
         {std::string("a\0b", 3), false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(state::valid_id(c.id), c.valid) << c.id;
         const Status status = state::validate_id(c.id);

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "support/file_content.hpp"
 #include "support/temp_folder.hpp"
 
 namespace testing_support {

@@ -113,15 +113,24 @@ TEST(SemanticVersion, ParsesOnlyWellFormedVersions) {
         const char* text;
         bool valid;
     };
+    // clang-format off
     const Case cases[] = {
-        {"0.13.14", true},      {"1.2.3-rc.1+build.5", true},
-        {"1.2.3-0a", true},     {"1.2.3+001", true},
-        {"0.13", false},        {"01.2.3", false},
-        {"1.2.3-01", false},    {"1.2.3-", false},
-        {"1.2.3+", false},      {"1..3", false},
-        {"1.2.3.4", false},     {"v1.2.3", false},
-        {"1.2.3-rc..1", false}, {"", false},
+        {"0.13.14", true},
+        {"1.2.3-rc.1+build.5", true},
+        {"1.2.3-0a", true},
+        {"1.2.3+001", true},
+        {"0.13", false},
+        {"01.2.3", false},
+        {"1.2.3-01", false},
+        {"1.2.3-", false},
+        {"1.2.3+", false},
+        {"1..3", false},
+        {"1.2.3.4", false},
+        {"v1.2.3", false},
+        {"1.2.3-rc..1", false},
+        {"", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(app::parse_semantic_version(c.text).ok(), c.valid) << c.text;
     }
@@ -141,6 +150,7 @@ TEST(AccessList, GrantsListedOperationsToTheMainWindowOfTheOwnOriginOnly) {
         const char* origin;
         bool granted;
     };
+    // clang-format off
     const Case cases[] = {
         {"window:set-fullscreen", "main", "corvanta://localhost", true},
         {"window:is-maximized", "main", "corvanta://localhost", true},
@@ -157,6 +167,7 @@ TEST(AccessList, GrantsListedOperationsToTheMainWindowOfTheOwnOriginOnly) {
         {"window:set-fullscreen", "main", "https://example.com", false},
         {"window:set-fullscreen", "main", "corvanta://other", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(access.granted(c.operation, c.label, c.origin), c.granted)
             << c.operation << " " << c.label << " " << c.origin;
@@ -207,13 +218,19 @@ TEST(FileScope, AnswersFilesBelowTheBoothFoldersOnly) {
         fs::path path;
         bool answered;
     };
+    // clang-format off
     const Case cases[] = {
-        {data / "booth/a/b/photo.png", true},      {data / "booth-photos/shot.jpg", true},
-        {data / "booth/a/../a/b/photo.png", true}, {data / "state.json", false},
-        {data / "boothx/photo.png", false},        {data / "booth", false},
-        {data / "booth/../state.json", false},     {data / "booth/link.png", false},
+        {data / "booth/a/b/photo.png", true},
+        {data / "booth-photos/shot.jpg", true},
+        {data / "booth/a/../a/b/photo.png", true},
+        {data / "state.json", false},
+        {data / "boothx/photo.png", false},
+        {data / "booth", false},
+        {data / "booth/../state.json", false},
+        {data / "booth/link.png", false},
         {data / "booth/missing.png", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(app::in_file_scope(config, data, c.path), c.answered) << c.path;
     }

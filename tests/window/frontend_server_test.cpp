@@ -106,12 +106,14 @@ TEST_F(FrontendServerTest, ServesTheFrontEndByTheWindowsPathRules) {
         const char* media_type;
         const char* starts_with;
     };
+    // clang-format off
     const Row rows[] = {
         {"/", "text/html", "<!doctype html>"},
         {"/assets/index-BXVK2M21.js?v=1", "text/javascript", "export const app"},
         {"/assets/index-DYbtBmgF.css", "text/css", ".app"},
         {"/no/such/page", "text/html", "<!doctype html>"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         auto response = send(server->port(), get(row.target));
         EXPECT_EQ(response.result(), http::status::ok) << row.target;
@@ -139,14 +141,15 @@ TEST_F(FrontendServerTest, RefusesRequestsThatDoNotComeFromItsOwnPage) {
     };
     Sent removal = get("/");
     removal.method = http::verb::delete_;
+    // clang-format off
     const Row rows[] = {
         {post_ipc("{}", "text/plain"), http::status::unsupported_media_type},
         {post_ipc("{}", "application/json", "http://attacker.example"), http::status::forbidden},
-        {post_ipc("{}", "application/json", "", "attacker.example:" + port),
-         http::status::forbidden},
+        {post_ipc("{}", "application/json", "", "attacker.example:" + port), http::status::forbidden},
         {get("/", "attacker.example:" + port), http::status::forbidden},
         {removal, http::status::method_not_allowed},
     };
+    // clang-format on
     for (const Row& row : rows) {
         EXPECT_EQ(send(server->port(), row.sent).result(), row.status) << row.sent.target;
     }

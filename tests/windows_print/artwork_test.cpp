@@ -59,6 +59,7 @@ TEST_F(ArtworkTest, MeasuresPdfPagesWithBoxesRotationAndUserUnit) {
         std::vector<PageEdit> edits;
         double width_mm, height_mm;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"plain.pdf", {}, 215.9, 279.4},
         {"unit2.pdf", {{0, "/UserUnit", "2"}}, 431.8, 558.8},
@@ -69,6 +70,7 @@ TEST_F(ArtworkTest, MeasuresPdfPagesWithBoxesRotationAndUserUnit) {
         {"rotate90.pdf", {{0, "/Rotate", "90"}}, 279.4, 215.9},
         {"rotate-270-unit.pdf", {{0, "/Rotate", "-90"}, {0, "/UserUnit", "2"}}, 558.8, 431.8},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto opened = windows_print::artwork(request_for(variant(c.name, c.edits)), std::nullopt);
@@ -92,6 +94,7 @@ TEST_F(ArtworkTest, ChecksUserUnitRange) {
         std::string value;
         std::string error;  // empty: accepted
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"75000", ""},
         {"0", "PDF UserUnit is outside the supported physical range."},
@@ -100,6 +103,7 @@ TEST_F(ArtworkTest, ChecksUserUnitRange) {
         {"/Two", "/UserUnit: operation for number attempted on object of type name"},
         {"(2)", "/UserUnit: operation for number attempted on object of type string"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         auto units = windows_print::pdf_units(variant("unit.pdf", {{0, "/UserUnit", c.value}}), 1);
@@ -147,7 +151,7 @@ TEST_F(ArtworkTest, RefusesPdfsWhoseRendererAndObjectTreeDisagree) {
     ASSERT_EQ(imaging_fixtures::run("qpdf --qdf --object-streams=disable '" + source.string() +
                                     "' '" + qdf.string() + "'"),
               0);
-    const auto bytes = imaging_fixtures::read_file(qdf);
+    const auto bytes = testing_support::read_bytes(qdf);
     std::string text(bytes.begin(), bytes.end());
     const auto at = text.find("/Count 1");
     ASSERT_NE(at, std::string::npos);
@@ -182,7 +186,7 @@ TEST_F(ArtworkTest, GivesClearTextsForEncryptedAndTruncatedPdfs) {
     EXPECT_EQ(opened->document.page_count, 2u);
 
     const auto truncated = temp / "truncated.pdf";
-    auto bytes = imaging_fixtures::read_file(source);
+    auto bytes = testing_support::read_bytes(source);
     bytes.resize(bytes.size() / 3);
     std::ofstream(truncated, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -275,7 +279,7 @@ TEST_F(ArtworkTest, ReportsAnEmbeddedJpegProfile) {
     const auto path = temp / "tagged.jpeg";
     imaging_fixtures::JpegSpec spec(8, 8, 3, [](std::uint32_t) { return grey_row(8); });
     spec.density_dpi = 300;
-    spec.icc_profile = imaging_fixtures::read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    spec.icc_profile = testing_support::read_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc");
     imaging_fixtures::write_jpeg(path, spec);
     auto opened = windows_print::artwork(request_for(path), std::nullopt);
     ASSERT_TRUE(opened) << opened.error();

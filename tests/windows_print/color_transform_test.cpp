@@ -127,6 +127,7 @@ TEST_F(ColorTransformTest, RefusesProfilesThatCannotTakeRgbOutput) {
     const std::string not_rgb =
         "Windows ICM cannot use this ICC profile as an RGB output destination.";
     const std::string unopenable = "Windows Color Management could not open this ICC profile.";
+    // clang-format off
     const std::vector<Case> cases = {
         {"/usr/share/color/icc/ghostscript/default_cmyk.icc", not_rgb},
         {"/usr/share/color/icc/Gray.icc", not_rgb},
@@ -134,6 +135,7 @@ TEST_F(ColorTransformTest, RefusesProfilesThatCannotTakeRgbOutput) {
         {garbage.string(), unopenable},
         {(temp / "missing.icc").string(), unopenable},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
         auto made = windows_print::transform(c.profile, 0);
@@ -202,7 +204,7 @@ TEST_F(ColorTransformTest, ChecksTheRequestInOrderBeforeConverting) {
 
 TEST_F(ColorTransformTest, ShipsTheStandardSrgbProfile) {
     EXPECT_EQ(srgb.filename(), "sRGB.icc");
-    const std::vector<std::uint8_t> bytes = imaging_fixtures::read_file(srgb);
+    const std::vector<std::uint8_t> bytes = testing_support::read_bytes(srgb);
     ASSERT_GE(bytes.size(), 128u);
     EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "acsp");
     EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 20), "mntrRGB ");

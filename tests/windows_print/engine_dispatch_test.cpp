@@ -5,43 +5,23 @@
 
 #include "engine_fixture.hpp"
 #include "solid_pdf.hpp"
+#include "support/test_spooler.hpp"
 
 namespace {
-
-// Passes every call on to the real spooler and counts the printers it opens.
-class CountingSpooler final : public platform::Spooler {
-  public:
-    explicit CountingSpooler(platform::Spooler& real) : real_(real) {}
-    int opened = 0;
-
-    Result<std::size_t> printers_size() override { return real_.printers_size(); }
-    Result<std::vector<platform::PrinterInfo>> printers(std::size_t size) override {
-        return real_.printers(size);
-    }
-    Result<std::unique_ptr<platform::PrinterHandle>> open(const std::string& name) override {
-        ++opened;
-        return real_.open(name);
-    }
-    std::unique_ptr<platform::DeviceContext> create_dc(
-        const std::string& name, std::span<const std::uint8_t> settings) override {
-        return real_.create_dc(name, settings);
-    }
-
-  private:
-    platform::Spooler& real_;
-};
 
 class EngineDispatch : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
+        counting.passes_to = spooler.get();
         solid_pdf::write(pdf, {{100, 150, 220, 30, 30}});
         std::ofstream(folder / "damaged.plist") << "{\"version\":1}";
         std::ofstream(folder / "garbage.icc") << "not a profile at all, just text of some length";
     }
 
     const std::filesystem::path pdf = folder / "page.pdf";
-    CountingSpooler counting{*spooler};
+    // The real spooler, with the printers it opens counted.
+    fake::Spooler counting;
     windows_print::EngineServices counted{counting, sinks};
 };
 
@@ -100,45 +80,39 @@ TEST_F(EngineDispatch, TheEarliestFailingStepDecides) {
         std::string expected;
         int printers_opened;
     };
+    // clang-format off
     const Case cases[] = {
-        {"print", all({unknown_printer, wrong_identity, no_ticket, missing_file, no_copies}),
-         identity, 0},
+        {"print", all({unknown_printer, wrong_identity, no_ticket, missing_file, no_copies}), identity, 0},
         {"settings", wrong_identity, identity, 0},
-        {"print", all({unknown_printer, no_ticket, missing_file}),
-         "The printer or class does not exist. (0x00000406)", 1},
-        {"preview", all({no_ticket, missing_file, no_output_path}),
-         "Save Printer settings before output.", 1},
+        {"print", all({unknown_printer, no_ticket, missing_file}), "The printer or class does not exist. (0x00000406)", 1},
+        {"preview", all({no_ticket, missing_file, no_output_path}), "Save Printer settings before output.", 1},
         {"thumbnail", no_ticket, "Save Printer settings before output.", 1},
         {"print", no_ticket, "Save Printer settings before output.", 1},
-        {"inspect", all({damaged_ticket, missing_file}),
-         "This snapshot is not a Windows driver ticket. Save Printer settings again.", 1},
+        {"inspect", all({damaged_ticket, missing_file}), "This snapshot is not a Windows driver ticket. Save Printer settings again.", 1},
         {"print", all({missing_file, black_point, no_copies}), missing, 1},
-        {"inspect", black_point,
-         "Windows ICM does not support explicit black point compensation. Disable it in this "
-         "preset.",
-         1},
+        {"inspect", black_point, "Windows ICM does not support explicit black point compensation. Disable it in this " "preset.", 1},
         {"print", all({application_without_profile, no_copies}), "ICC profile missing.", 1},
-        {"preview", all({unopenable_profile, no_output_path}),
-         "Windows Color Management could not open this ICC profile.", 1},
+        {"preview", all({unopenable_profile, no_output_path}), "Windows Color Management could not open this ICC profile.", 1},
         {"preview", no_output_path, "Preview output path missing.", 1},
         {"thumbnail", no_output_path, "Preview output path missing.", 1},
         {"print", no_copies, "Choose 1–99 copies.", 1},
         {"Print", missing_file, missing, 1},
         {"Print", no_output_path, "Unsupported Windows operation: Print.", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto request = request_for(test_printers::photo, pdf);
         request.output_path = (folder / "out.png").string();
         save_ticket(request);
         c.change(request);
         SCOPED_TRACE(c.operation + " → " + c.expected);
-        counting.opened = 0;
+        counting.calls.open = 0;
         auto payload = native::to_json(request);
         ASSERT_TRUE(payload) << payload.error();
         const auto reply = windows_print::run(counted, "", c.operation, *payload);
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), c.expected);
-        EXPECT_EQ(counting.opened, c.printers_opened);
+        EXPECT_EQ(counting.calls.open, c.printers_opened);
         EXPECT_TRUE(dialog->asked.empty());
         EXPECT_FALSE(std::filesystem::exists(folder / "out.png"));
     }
@@ -148,7 +122,7 @@ TEST_F(EngineDispatch, APayloadThatIsNoRequestFailsWithTheReadersText) {
     const auto reply = windows_print::run(counted, "", "inspect", json::Tree{{"printerId", "x"}});
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), "missing field `printerName`");
-    EXPECT_EQ(counting.opened, 0);
+    EXPECT_EQ(counting.calls.open, 0);
 }
 
 }  // namespace

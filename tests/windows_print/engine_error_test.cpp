@@ -20,6 +20,7 @@ TEST(EngineErrorText, PlatformErrorsShowTheirCodeInHex) {
         PlatformError error;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {{0x80070005u, "Access is denied."}, "Access is denied. (0x80070005)"},
         {{0x8000FFFFu, "Catastrophic failure"}, "Catastrophic failure (0x8000FFFF)"},
@@ -27,6 +28,7 @@ TEST(EngineErrorText, PlatformErrorsShowTheirCodeInHex) {
         {{0xC00D36B4u, ""}, "0xC00D36B4"},
         {{0u, ""}, "0x00000000"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(err(c.error), c.text);
 }

@@ -173,6 +173,7 @@ TEST_F(EngineOperations, InspectProfileFailsOnlyWithoutAReadableProfile) {
         json::Tree payload;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {json::Tree::object(), "ICC path missing."},
         {json::Tree{{"profilePath", 7}}, "ICC path missing."},
@@ -180,6 +181,7 @@ TEST_F(EngineOperations, InspectProfileFailsOnlyWithoutAReadableProfile) {
         {json::Tree{{"profilePath", (folder / "absent.icc").string()}}, unopenable},
         {json::Tree{{"profilePath", (folder / "short.icc").string()}}, unopenable},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(json::dump_compact(c.payload));
         const auto reply = windows_print::run(services, "", "inspect-profile", c.payload);

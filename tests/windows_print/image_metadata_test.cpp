@@ -204,19 +204,18 @@ TEST(JpegMetadata, JfifDensities) {
         Bytes data;
         Density expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"dots per inch", jpeg_of({jfif(1, 300, 300)}), Density({300, 300})},
         {"dots per centimetre", jpeg_of({jfif(2, 118, 118)}), Density({118 * 2.54, 118 * 2.54})},
         {"aspect ratio only", jpeg_of({jfif(0, 1, 1)}), std::nullopt},
         {"zero density", jpeg_of({jfif(1, 0, 300)}), std::nullopt},
-        {"zero density changes nothing", jpeg_of({jfif(1, 72, 96), jfif(0, 0, 0)}),
-         Density({72, 96})},
-        {"other unit cancels an earlier one", jpeg_of({jfif(1, 72, 72), jfif(7, 1, 1)}),
-         std::nullopt},
+        {"zero density changes nothing", jpeg_of({jfif(1, 72, 96), jfif(0, 0, 0)}), Density({72, 96})},
+        {"other unit cancels an earlier one", jpeg_of({jfif(1, 72, 72), jfif(7, 1, 1)}), std::nullopt},
         {"later one wins", jpeg_of({jfif(1, 72, 72), jfif(1, 600, 300)}), Density({600, 300})},
-        {"payload shorter than 12 bytes",
-         jpeg_of({segment(0xE0, cat({text({"JFIF\0", 5}), {1, 2, 1, 1, 44, 1}}))}), std::nullopt},
+        {"payload shorter than 12 bytes", jpeg_of({segment(0xE0, cat({text({"JFIF\0", 5}), {1, 2, 1, 1, 44, 1}}))}), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(read_ok(c.data).density, c.expected) << c.name;
     EXPECT_DOUBLE_EQ(read_ok(jpeg_of({jfif(2, 118, 118)})).density->first, 299.72);
@@ -250,24 +249,22 @@ TEST_P(ExifByteOrder, Resolution) {
     const Bytes zero_numerator = tiff().rational(282, 300, 1).rational(283, 0, 1).block();
     const Bytes unit_twice =
         tiff().rational(282, 300, 1).rational(283, 300, 1).short_value(296, 3, 2).block();
+    // clang-format off
     const Case cases[] = {
         {"inches", jpeg_of({exif_segment(inches)}), Density({300, 300})},
         {"centimetres", jpeg_of({exif_segment(centimetres)}), Density({762, 762})},
         {"unit defaults to inches", jpeg_of({exif_segment(no_unit)}), Density({240, 240})},
-        {"unit 1 leaves the JFIF density", jpeg_of({jfif(1, 72, 72), exif_segment(unit_none)}),
-         Density({72, 72})},
+        {"unit 1 leaves the JFIF density", jpeg_of({jfif(1, 72, 72), exif_segment(unit_none)}), Density({72, 72})},
         {"unit 1 without JFIF", jpeg_of({exif_segment(unit_none)}), std::nullopt},
         {"one axis only", jpeg_of({exif_segment(only_x)}), std::nullopt},
         {"zero denominator", jpeg_of({exif_segment(zero_denominator)}), std::nullopt},
         {"zero numerator", jpeg_of({exif_segment(zero_numerator)}), std::nullopt},
         {"unit with count 2 is ignored", jpeg_of({exif_segment(unit_twice)}), Density({300, 300})},
-        {"usable EXIF wins over JFIF after it",
-         jpeg_of({exif_segment(centimetres), jfif(1, 72, 72)}), Density({762, 762})},
-        {"usable EXIF wins over JFIF before it",
-         jpeg_of({jfif(1, 72, 72), exif_segment(centimetres)}), Density({762, 762})},
-        {"last EXIF segment decides", jpeg_of({exif_segment(inches), exif_segment(unit_none)}),
-         std::nullopt},
+        {"usable EXIF wins over JFIF after it", jpeg_of({exif_segment(centimetres), jfif(1, 72, 72)}), Density({762, 762})},
+        {"usable EXIF wins over JFIF before it", jpeg_of({jfif(1, 72, 72), exif_segment(centimetres)}), Density({762, 762})},
+        {"last EXIF segment decides", jpeg_of({exif_segment(inches), exif_segment(unit_none)}), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(read_ok(c.data).density, c.expected) << c.name;
 }
@@ -350,18 +347,15 @@ TEST(JpegMetadata, IccChunksAreJoinedBySequenceNumber) {
         const char* name;
         Bytes data;
     };
+    // clang-format off
     const Case cases[] = {
         {"one chunk", jpeg_of({icc_segment(1, 1, profile)})},
-        {"in order", jpeg_of({icc_segment(1, 2, slice(profile, 0, 100)),
-                              icc_segment(2, 2, slice(profile, 100, 400))})},
-        {"2 then 1", jpeg_of({icc_segment(2, 2, slice(profile, 100, 400)),
-                              icc_segment(1, 2, slice(profile, 0, 100))})},
-        {"with other segments between",
-         jpeg_of({icc_segment(3, 3, slice(profile, 300, 400)), jfif(1, 72, 72),
-                  icc_segment(1, 3, slice(profile, 0, 150)),
-                  icc_segment(2, 3, slice(profile, 150, 300))})},
+        {"in order", jpeg_of({icc_segment(1, 2, slice(profile, 0, 100)), icc_segment(2, 2, slice(profile, 100, 400))})},
+        {"2 then 1", jpeg_of({icc_segment(2, 2, slice(profile, 100, 400)), icc_segment(1, 2, slice(profile, 0, 100))})},
+        {"with other segments between", jpeg_of({icc_segment(3, 3, slice(profile, 300, 400)), jfif(1, 72, 72), icc_segment(1, 3, slice(profile, 0, 150)), icc_segment(2, 3, slice(profile, 150, 300))})},
         {"an empty chunk", jpeg_of({icc_segment(1, 2, profile), icc_segment(2, 2, {})})},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_TRUE(read_ok(c.data).embedded_icc_profile) << c.name;
 }
@@ -395,76 +389,47 @@ TEST(JpegMetadata, FailureTexts) {
         Bytes data;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", {}, "Invalid JPEG signature."},
         {"one byte", {0xFF}, "Invalid JPEG signature."},
         {"PNG", {0x89, 'P', 'N', 'G'}, "Invalid JPEG signature."},
         {"only fill bytes", {0xFF, 0xD8, 0xFF, 0xFF}, "Truncated JPEG header."},
         {"no marker", {0xFF, 0xD8, 0x00, 0xFF}, "Invalid JPEG header marker."},
-        {"no marker after a segment", cat({{0xFF, 0xD8}, jfif(1, 1, 1), {0x12}}),
-         "Invalid JPEG header marker."},
+        {"no marker after a segment", cat({{0xFF, 0xD8}, jfif(1, 1, 1), {0x12}}), "Invalid JPEG header marker."},
         {"no length", {0xFF, 0xD8, 0xFF, 0xE0}, "Truncated JPEG segment."},
         {"half a length", {0xFF, 0xD8, 0xFF, 0xE0, 0x00}, "Truncated JPEG segment."},
         {"length 1", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01}, "Invalid JPEG segment length."},
         {"length 0", {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x00}, "Invalid JPEG segment length."},
-        {"past the data",
-         {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F'},
-         "Truncated JPEG metadata."},
-        {"byte-order mark", jpeg_of({exif_segment(text({"IM*\0\x08\0\0\0", 8}))}),
-         "Invalid JPEG EXIF metadata."},
+        {"past the data", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F'}, "Truncated JPEG metadata."},
+        {"byte-order mark", jpeg_of({exif_segment(text({"IM*\0\x08\0\0\0", 8}))}), "Invalid JPEG EXIF metadata."},
         {"empty TIFF block", jpeg_of({exif_segment({})}), "Invalid JPEG EXIF metadata."},
         {"TIFF of 3 bytes", jpeg_of({exif_segment(text("II*"))}), "Truncated EXIF metadata."},
         {"magic", jpeg_of({exif_segment(bad_magic)}), "Invalid JPEG EXIF metadata."},
-        {"TIFF of 6 bytes", jpeg_of({exif_segment(slice(good_tiff, 0, 6))}),
-         "Truncated EXIF metadata."},
+        {"TIFF of 6 bytes", jpeg_of({exif_segment(slice(good_tiff, 0, 6))}), "Truncated EXIF metadata."},
         {"directory outside", jpeg_of({exif_segment(far_directory)}), "Truncated EXIF metadata."},
-        {"4097 entries in a short block", jpeg_of({exif_segment(big_count)}),
-         "Invalid JPEG EXIF metadata."},
+        {"4097 entries in a short block", jpeg_of({exif_segment(big_count)}), "Invalid JPEG EXIF metadata."},
         {"4097 entries", jpeg_of({exif_segment(huge_directory)}), "Invalid JPEG EXIF metadata."},
-        {"directory past the block", jpeg_of({exif_segment(overlong_directory)}),
-         "Invalid JPEG EXIF metadata."},
-        {"rational past the block", jpeg_of({exif_segment(rational_past_end)}),
-         "Truncated EXIF metadata."},
-        {"ICC payload of 13 bytes", jpeg_of({segment(0xE2, text({"ICC_PROFILE\0\1", 13}))}),
-         "Invalid JPEG ICC segments."},
-        {"ICC sequence 0", jpeg_of({icc_segment(0, 1, valid_profile)}),
-         "Invalid JPEG ICC segments."},
-        {"ICC sequence above total", jpeg_of({icc_segment(3, 2, valid_profile)}),
-         "Invalid JPEG ICC segments."},
+        {"directory past the block", jpeg_of({exif_segment(overlong_directory)}), "Invalid JPEG EXIF metadata."},
+        {"rational past the block", jpeg_of({exif_segment(rational_past_end)}), "Truncated EXIF metadata."},
+        {"ICC payload of 13 bytes", jpeg_of({segment(0xE2, text({"ICC_PROFILE\0\1", 13}))}), "Invalid JPEG ICC segments."},
+        {"ICC sequence 0", jpeg_of({icc_segment(0, 1, valid_profile)}), "Invalid JPEG ICC segments."},
+        {"ICC sequence above total", jpeg_of({icc_segment(3, 2, valid_profile)}), "Invalid JPEG ICC segments."},
         {"ICC total 0", jpeg_of({icc_segment(1, 0, valid_profile)}), "Invalid JPEG ICC segments."},
-        {"ICC totals differ", jpeg_of({icc_segment(1, 2, valid_profile), icc_segment(2, 3, {})}),
-         "Invalid JPEG ICC segments."},
-        {"ICC chunk twice",
-         jpeg_of({icc_segment(1, 2, valid_profile), icc_segment(1, 2, valid_profile)}),
-         "Invalid JPEG ICC segments."},
+        {"ICC totals differ", jpeg_of({icc_segment(1, 2, valid_profile), icc_segment(2, 3, {})}), "Invalid JPEG ICC segments."},
+        {"ICC chunk twice", jpeg_of({icc_segment(1, 2, valid_profile), icc_segment(1, 2, valid_profile)}), "Invalid JPEG ICC segments."},
         {"ICC 1 of 2", jpeg_of({icc_segment(1, 2, valid_profile)}), "Incomplete JPEG ICC profile."},
-        {"ICC 1 of 2, data ending early", cat({{0xFF, 0xD8}, icc_segment(1, 2, valid_profile)}),
-         "Incomplete JPEG ICC profile."},
-        {"ICC size field one byte off", jpeg_of({icc_segment(1, 1, cat({valid_profile, {0}}))}),
-         "Invalid embedded JPEG ICC profile."},
-        {"ICC shorter than its header", jpeg_of({icc_segment(1, 1, icc_profile(131))}),
-         "Invalid embedded JPEG ICC profile."},
-        {"ICC without acsp", jpeg_of({icc_segment(1, 1, no_signature)}),
-         "Invalid embedded JPEG ICC profile."},
-        {"ICC 4097 tags",
-         jpeg_of({icc_segment(
-             1, 1,
-             icc_profile(132 + 12 * 4097,
-                         std::vector<std::pair<std::uint32_t, std::uint32_t>>(4097, {0, 1})))}),
-         "Invalid JPEG ICC tag table."},
-        {"ICC tag table past the end",
-         jpeg_of({icc_segment(1, 1, icc_profile(150, {{0, 1}, {0, 1}}))}),
-         "Invalid JPEG ICC tag table."},
-        {"ICC tag past the end",
-         jpeg_of({icc_segment(1, 1, icc_profile(300, {{132, 100}, {200, 101}}))}),
-         "Truncated JPEG ICC tag."},
-        {"ICC tag offset overflow",
-         jpeg_of({icc_segment(1, 1, icc_profile(300, {{0xFFFFFFFF, 2}}))}),
-         "Truncated JPEG ICC tag."},
-        {"walk failure before the ICC check",
-         jpeg_of({icc_segment(1, 2, valid_profile), exif_segment(le.short_value(274, 0).block())}),
-         "Invalid JPEG EXIF orientation."},
+        {"ICC 1 of 2, data ending early", cat({{0xFF, 0xD8}, icc_segment(1, 2, valid_profile)}), "Incomplete JPEG ICC profile."},
+        {"ICC size field one byte off", jpeg_of({icc_segment(1, 1, cat({valid_profile, {0}}))}), "Invalid embedded JPEG ICC profile."},
+        {"ICC shorter than its header", jpeg_of({icc_segment(1, 1, icc_profile(131))}), "Invalid embedded JPEG ICC profile."},
+        {"ICC without acsp", jpeg_of({icc_segment(1, 1, no_signature)}), "Invalid embedded JPEG ICC profile."},
+        {"ICC 4097 tags", jpeg_of({icc_segment(1, 1, icc_profile(132 + 12 * 4097, std::vector<std::pair<std::uint32_t, std::uint32_t>>(4097, {0, 1})))}), "Invalid JPEG ICC tag table."},
+        {"ICC tag table past the end", jpeg_of({icc_segment(1, 1, icc_profile(150, {{0, 1}, {0, 1}}))}), "Invalid JPEG ICC tag table."},
+        {"ICC tag past the end", jpeg_of({icc_segment(1, 1, icc_profile(300, {{132, 100}, {200, 101}}))}), "Truncated JPEG ICC tag."},
+        {"ICC tag offset overflow", jpeg_of({icc_segment(1, 1, icc_profile(300, {{0xFFFFFFFF, 2}}))}), "Truncated JPEG ICC tag."},
+        {"walk failure before the ICC check", jpeg_of({icc_segment(1, 2, valid_profile), exif_segment(le.short_value(274, 0).block())}), "Invalid JPEG EXIF orientation."},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(read_error(c.data), c.text) << c.name;
 }
@@ -525,11 +490,6 @@ int run(std::vector<std::string> argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -556,7 +516,7 @@ TEST(JpegMetadataRealFiles, ExiftoolWrittenExifAndMultiChunkProfile) {
                  "-IFD0:Orientation#=6", "-IFD0:XResolution=300", "-IFD0:YResolution=150",
                  "-IFD0:ResolutionUnit=cm", "-ICC_Profile<=" + profile.string(), file.string()}),
             0);
-        const JpegMetadata metadata = read_ok(read_file(file));
+        const JpegMetadata metadata = read_ok(testing_support::read_bytes(file));
         EXPECT_EQ(metadata.orientation, 6) << order;
         ASSERT_TRUE(metadata.density) << order;
         EXPECT_DOUBLE_EQ(metadata.density->first, 762) << order;
@@ -572,7 +532,7 @@ TEST(JpegMetadataRealFiles, CutProfileIsRefused) {
     ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original",
                    "-ICC_Profile<=/usr/share/color/icc/ITULab.icc", file.string()}),
               0);
-    Bytes data = read_file(file);
+    Bytes data = testing_support::read_bytes(file);
     // Drop the second ICC segment.
     std::size_t seen = 0;
     for (std::size_t i = 2; i + 4 < data.size();) {

@@ -157,7 +157,7 @@ TEST_F(PreviewPdfTest, PassesQpdfCheckAndRendersWithPdftoppm) {
                                     &output),
               0)
         << output;
-    const auto ppm = imaging_fixtures::read_file(temp / "page-1.ppm");
+    const auto ppm = testing_support::read_bytes(temp / "page-1.ppm");
     const std::string header = "P6\n848 1200\n255\n";
     ASSERT_EQ(std::string(ppm.begin(), ppm.begin() + header.size()), header);
     auto pixel = [&](std::size_t x, std::size_t y) {

@@ -2,8 +2,8 @@
 // status table, and names the spooler gives badly.
 #include <gtest/gtest.h>
 
-#include "fake_spooler.hpp"
 #include "platform/cups_printer_status.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/printers.hpp"
 
 namespace {
@@ -16,12 +16,14 @@ TEST(PrinterListSize, IsBoundedBeforeTheListIsRead) {
         bool read;
         std::string failure;
     };
+    // clang-format off
     const Case cases[] = {
         {0, false, ""},
         {16 * 1024 * 1024, true, ""},
         {16 * 1024 * 1024 + 1, false, "Printer enumeration exceeded its size limit."},
         {std::size_t{1} << 40, false, "Printer enumeration exceeded its size limit."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         fake::Spooler spooler;
         spooler.installed.push_back({.info = {.printer_name = "P"}});

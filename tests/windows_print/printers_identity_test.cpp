@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "fake_spooler.hpp"
-#include "platform/cups_spooler.hpp"
 #include "rig/test_printers.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/printers.hpp"
 
 namespace {

@@ -50,10 +50,18 @@ TEST(OrientImage, PlacesEveryPixelForAllEightOrientations) {
         std::uint32_t width, height;
         std::string rows;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {1, 2, 3, "abcdef"}, {2, 2, 3, "badcfe"}, {3, 2, 3, "fedcba"}, {4, 2, 3, "efcdab"},
-        {5, 3, 2, "acebdf"}, {6, 3, 2, "ecafdb"}, {7, 3, 2, "fdbeca"}, {8, 3, 2, "bdface"},
+        {1, 2, 3, "abcdef"},
+        {2, 2, 3, "badcfe"},
+        {3, 2, 3, "fedcba"},
+        {4, 2, 3, "efcdab"},
+        {5, 3, 2, "acebdf"},
+        {6, 3, 2, "ecafdb"},
+        {7, 3, 2, "fdbeca"},
+        {8, 3, 2, "bdface"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         const Raster out = windows_print::orient_image(input, c.orientation);
@@ -268,7 +276,7 @@ TEST_F(RasterTest, ConvertsEmbeddedPngProfilesToSrgb) {
         return std::vector<std::uint8_t>{sample[0], sample[1], sample[2],
                                          sample[0], sample[1], sample[2]};
     });
-    spec.icc_profile = imaging_fixtures::read_file(adobe);
+    spec.icc_profile = testing_support::read_bytes(adobe);
     imaging_fixtures::write_png(path, spec);
 
     cmsHPROFILE in = cmsOpenProfileFromFile(adobe.c_str(), "r");

@@ -118,12 +118,14 @@ TEST_F(SubmitRefusal, AFailureInsideTheDocumentCancelsItsJob) {
         int call;
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         {scripted::Step::start_page, 2, "The printer failed to start a page."},
         {scripted::Step::stretch_dib_bits, 1, "The printer could not render the page."},
         {scripted::Step::end_page, 3, "The printer failed to end a page."},
         {scripted::Step::end_doc, 1, "Windows did not confirm the final spool submission."},
     };
+    // clang-format on
     const auto pdf = folder / "two.pdf";
     solid_pdf::write(pdf, {{100, 150, 220, 30, 30}, {100, 150, 30, 30, 220}});
     for (const Case& c : cases) {

@@ -206,7 +206,7 @@ void write_rgb_tiff(const std::filesystem::path& out, std::uint32_t width, std::
 }
 
 std::vector<std::uint8_t> read_rgb_tiff(const std::filesystem::path& in) {
-    const std::vector<std::uint8_t> d = read_file(in);
+    const std::vector<std::uint8_t> d = testing_support::read_bytes(in);
     if (d.size() < 8 || d[0] != 'I')
         throw std::runtime_error("not a little-endian TIFF");
     const std::size_t ifd = get(d, 4, 4);
@@ -240,11 +240,6 @@ std::vector<std::uint8_t> read_rgb_tiff(const std::filesystem::path& in) {
         pixels.insert(pixels.end(), d.begin() + at, d.begin() + at + length);
     }
     return pixels;
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
 }  // namespace imaging_fixtures

@@ -69,6 +69,4 @@ void write_rgb_tiff(const std::filesystem::path& out, std::uint32_t width, std::
                     const std::vector<std::uint8_t>& rgb);
 std::vector<std::uint8_t> read_rgb_tiff(const std::filesystem::path& in);
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
-
 }  // namespace imaging_fixtures

@@ -2,8 +2,8 @@
 // printer information to 16 MiB (spooler double).
 #include <gtest/gtest.h>
 
-#include "fake_spooler.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/settings_dialog.hpp"
 #include "windows_print/tickets.hpp"
 

@@ -20,13 +20,6 @@ namespace {
 
 using testing_support::TempFolder;
 
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class SettingsDialog : public testing::Test {
   protected:
     void SetUp() override {
@@ -39,11 +32,11 @@ class SettingsDialog : public testing::Test {
     void save_old_ticket() {
         dialog->answers.push_back(scripted::ok({{"media", "na_index-4x6-ext_6x8in"}}));
         ASSERT_TRUE(run());
-        old_ticket = file_text(request.snapshot_path);
+        old_ticket = testing_support::read_file(request.snapshot_path);
         old_time = std::filesystem::last_write_time(request.snapshot_path);
     }
     void expect_old_ticket_kept() {
-        EXPECT_EQ(file_text(request.snapshot_path), old_ticket);
+        EXPECT_EQ(testing_support::read_file(request.snapshot_path), old_ticket);
         EXPECT_EQ(std::filesystem::last_write_time(request.snapshot_path), old_time);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                                 std::filesystem::directory_iterator()),
@@ -76,7 +69,7 @@ TEST_F(SettingsDialog, OkWritesTheTicketAndAnswersItsSummary) {
     EXPECT_EQ(summary["printerName"], "photo");
     EXPECT_EQ(summary["colorMode"], "monochrome");
 
-    const auto text = file_text(request.snapshot_path);
+    const auto text = testing_support::read_file(request.snapshot_path);
     const auto saved = json::from_text<windows_print::Ticket>(text);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(text, json::to_compact(*saved));
@@ -130,16 +123,15 @@ TEST_F(SettingsDialog, FailuresLeaveTheOldTicketByteForByte) {
         scripted::Answer answer;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {scripted::failure("the dialog broke"),
-         "The printer driver could not save settings. Previous settings were preserved."},
-        {scripted::ok({{"copies", "0"}}),
-         "The printer driver could not save settings. Previous settings were preserved."},
+        {scripted::failure("the dialog broke"), "The printer driver could not save settings. Previous settings were preserved."},
+        {scripted::ok({{"copies", "0"}}), "The printer driver could not save settings. Previous settings were preserved."},
         // Confirmed, but the paper is not one the printer has: found only when the sheet is
         // measured, before anything is written.
-        {scripted::ok({{"media", "na_letter_8.5x11in"}}),
-         "The printer driver could not create a print context."},
+        {scripted::ok({{"media", "na_letter_8.5x11in"}}), "The printer driver could not create a print context."},
     };
+    // clang-format on
     save_old_ticket();
     for (const auto& c : cases) {
         dialog->answers.push_back(c.answer);

@@ -1,11 +1,11 @@
 // The DEVMODE check, the summary of DEVMODE bytes and the sheet geometry of device capabilities.
 #include <gtest/gtest.h>
 
-#include "fake_spooler.hpp"
 #include "platform/cups_device_caps.hpp"
 #include "platform/cups_devmode.hpp"
 #include "support/german_locale.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_spooler.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
 #include "windows_print/print_summary.hpp"
@@ -78,18 +78,18 @@ TEST(PrintSummary, FollowsTheDevmodeFields) {
         std::optional<std::string> color_mode;
     };
     const auto color = layout::dm_color;
+    // clang-format off
     const Case cases[] = {
         {summary_devmode(color, 1, 1, 2, units(u"A4")), "A4", "portrait", 1, "color"},
         {summary_devmode(color, 2, 3, 1, units(u"Letter")), "Letter", "landscape", 3, "monochrome"},
         {summary_devmode(0, 1, 0, 1, units(u"A4")), "A4", "portrait", 1, std::nullopt},
-        {summary_devmode(0, 3, -4, 1, {0, 0, 'A', '5', 0, 'x'}), std::string("A5\0x", 4),
-         "portrait", 1, std::nullopt},
-        {summary_devmode(color, 1, 99, 7, {0xD800, 'B', 0xDC00}), "\uFFFDB\uFFFD", "portrait", 99,
-         "color"},
+        {summary_devmode(0, 3, -4, 1, {0, 0, 'A', '5', 0, 'x'}), std::string("A5\0x", 4), "portrait", 1, std::nullopt},
+        {summary_devmode(color, 1, 99, 7, {0xD800, 'B', 0xDC00}), "\uFFFDB\uFFFD", "portrait", 99, "color"},
         {summary_devmode(0, 1, 2, 0, {0xD83D, 0xDDA8}), "\U0001F5A8", "portrait", 2, std::nullopt},
         // Only NUL units: the size in inches.
         {summary_devmode(0, 1, 1, 0, {}), "8.27 \u00d7 11.69 in", "portrait", 1, std::nullopt},
     };
+    // clang-format on
     native::HelperRequest request;
     request.printer_name = "Printer";
     for (const auto& c : cases) {
@@ -134,23 +134,16 @@ TEST(SheetGeometry, IsReadFromTheDeviceCapabilitiesWithoutRounding) {
         std::string expected;
         windows_print::Paper paper;
     };
+    // clang-format off
     const Case cases[] = {
-        {{600, 600, 3600, 4800, 75, 75, 3450, 4650},
-         "",
-         {152.4, 203.2, 3.175, 3.175, 149.225, 200.025, 600, 600}},
-        {{300, 600, 2480, 7016, 50, 100, 2380, 6816},
-         "",
-         {2480 * 25.4 / 300, 7016 * 25.4 / 600, 50 * 25.4 / 300, 100 * 25.4 / 600,
-          2380 * 25.4 / 300 + 50 * 25.4 / 300, 6816 * 25.4 / 600 + 100 * 25.4 / 600, 300, 600}},
+        {{600, 600, 3600, 4800, 75, 75, 3450, 4650}, "", {152.4, 203.2, 3.175, 3.175, 149.225, 200.025, 600, 600}},
+        {{300, 600, 2480, 7016, 50, 100, 2380, 6816}, "", {2480 * 25.4 / 300, 7016 * 25.4 / 600, 50 * 25.4 / 300, 100 * 25.4 / 600, 2380 * 25.4 / 300 + 50 * 25.4 / 300, 6816 * 25.4 / 600 + 100 * 25.4 / 600, 300, 600}},
         {{0, 600, 1, 1, 0, 0, 1, 1}, "The printer driver did not report its resolution.", {}},
         {{600, -1, 1, 1, 0, 0, 1, 1}, "The printer driver did not report its resolution.", {}},
-        {{600, 600, 0, 1, 0, 0, 1, 1},
-         "The printer driver did not report its physical paper size.",
-         {}},
-        {{600, 600, 1, -5, 0, 0, 1, 1},
-         "The printer driver did not report its physical paper size.",
-         {}},
+        {{600, 600, 0, 1, 0, 0, 1, 1}, "The printer driver did not report its physical paper size.", {}},
+        {{600, 600, 1, -5, 0, 0, 1, 1}, "The printer driver did not report its physical paper size.", {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         fake::Spooler spooler;
         spooler.device_caps = c.caps;

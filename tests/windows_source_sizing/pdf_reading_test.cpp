@@ -46,31 +46,27 @@ TEST(Rect, ReadsFourNumbersInArrayOrder) {
         PageBox box;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"[0 0 612 792]", {0, 0, 612, 792}, ""},
         {"[100 100.5 300 400.25]", {100, 100.5, 300, 400.25}, ""},
         {"[-10 -20 10 20]", {-10, -20, 10, 20}, ""},
-        {"[0.1 0 1 1]", {static_cast<float>(0.1), 0, 1, 1}, ""},  // read at 32-bit precision
+        {"[0.1 0 1 1]", {static_cast<float>(0.1), 0, 1, 1}, ""},
+        // read at 32-bit precision
         {"[612 792 0 0]", {}, invalid_box},
         {"[0 0 612]", {}, invalid_box},
         {"[0 0 612 792 1]", {}, invalid_box},
         {"[0 0 0 792]", {}, invalid_box},
         {"[0 0 612 0]", {}, invalid_box},
-        {"[0 0 1000000000000000000000000000000000000000000.0 792]",
-         {},
-         invalid_box},  // above float
-        {"[0 0 /Wide 792]",
-         {},
-         "object has wrong type; expected type Integer or Real but found type Name"},
-        {"[0 0 (612) 792]",
-         {},
-         "object has wrong type; expected type Integer or Real but found type String"},
-        {"<< /W 612 >>",
-         {},
-         "object has wrong type; expected type Array but found type Dictionary"},
+        {"[0 0 1000000000000000000000000000000000000000000.0 792]", {}, invalid_box},
+        // above float
+        {"[0 0 /Wide 792]", {}, "object has wrong type; expected type Integer or Real but found type Name"},
+        {"[0 0 (612) 792]", {}, "object has wrong type; expected type Integer or Real but found type String"},
+        {"<< /W 612 >>", {}, "object has wrong type; expected type Array but found type Dictionary"},
         {"612", {}, "object has wrong type; expected type Array but found type Integer"},
         {"true", {}, "object has wrong type; expected type Array but found type Boolean"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const LoadedPdf pdf(
@@ -208,6 +204,7 @@ TEST(StrictContent, RefusesContentThatIsNoStream) {
         std::string expected;  // content, or the error
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {"null", "", true},
         {"[]", "", true},
@@ -216,6 +213,7 @@ TEST(StrictContent, RefusesContentThatIsNoStream) {
         {"(q Q)", "PDF page has invalid content streams.", false},
         {"[4 0 R /Name]", "PDF page has invalid content streams.", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contents);
         const LoadedPdf pdf(contents_pdf(c.contents, {stream("", "q Q")}));

@@ -18,8 +18,6 @@
 namespace windows_print::source_sizing {
 namespace {
 
-using sizing_test::FakeSpooler;
-
 constexpr const char* no_print_size =
     "This image has no saved print size. Choose the size of the whole sheet to continue.";
 constexpr const char* pixel_proportions =
@@ -34,6 +32,7 @@ TEST(SizedFileName, KeepsTheSafeCharactersOfTheStemAndAddsAFreshId) {
         std::string name;
     };
     const std::string eighty(80, 'a');
+    // clang-format off
     const Case cases[] = {
         {"/in/My Poster (final).v2.png", "MyPosterfinalv2"},
         {"/in/\xC3\xA4\xC3\xB6\xC3\xBC.png", "artwork"},
@@ -42,6 +41,7 @@ TEST(SizedFileName, KeepsTheSafeCharactersOfTheStemAndAddsAFreshId) {
         {"/in/r\xC3\xA9sum\xC3\xA9 2024.pdf", "rsum2024"},
         {"/in/archive.tar.pdf", "archivetar"},
     };
+    // clang-format on
     const std::regex id_part("-sized-source-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\\.pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -82,7 +82,7 @@ class PrepareSourceTest : public ::testing::Test {
     }
 
     testing_support::TempFolder folder_;
-    FakeSpooler spooler_;
+    fake::Spooler spooler_ = sizing_test::sizing_spooler();
 };
 
 TEST_F(PrepareSourceTest, SizesAPdfToAWidthAndKeepsTheVerifiedFile) {
@@ -174,6 +174,7 @@ TEST_F(PrepareSourceTest, RefusesTargetsItCannotSizeTo) {
         std::optional<double> width;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"Width", 100, "Choose paper, printable area, or an explicit sheet width."},
         {"width", std::nullopt, "Choose the width of the whole sheet."},
@@ -182,6 +183,7 @@ TEST_F(PrepareSourceTest, RefusesTargetsItCannotSizeTo) {
         {"paper", std::nullopt, "Choose a saved printer preset first."},
         {"printable", std::nullopt, "Choose a saved printer preset first."},
     };
+    // clang-format on
     const auto path = source("letter.pdf", letter_pdf);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -260,13 +262,13 @@ TEST_F(PrepareSourceTest, RemovesAWrittenFileThatFailsVerification) {
         std::string bytes;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"unsized page", letter_pdf, "Prepared PDF dimensions failed verification."},
-        {"0.06 mm too wide", sizing_test::page_pdf("/MediaBox [0 0 283.635 366.8365]"),
-         "Prepared PDF dimensions failed verification."},
-        {"two pages", sizing_test::pages_pdf(2),
-         "Prepared PDF page count does not match the original."},
+        {"0.06 mm too wide", sizing_test::page_pdf("/MediaBox [0 0 283.635 366.8365]"), "Prepared PDF dimensions failed verification."},
+        {"two pages", sizing_test::pages_pdf(2), "Prepared PDF page count does not match the original."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());

@@ -25,6 +25,7 @@ struct FitCase {
 };
 
 TEST(SheetSize, FitsTheSourceIntoTheTarget) {
+    // clang-format off
     const FitCase cases[] = {
         {"A4 into width 100", 210, 297, 100, std::nullopt, 100, 141.4285714285714, ""},
         {"A4 into a 100 mm box", 210, 297, 100, 100, 70.70707070707071, 100, ""},
@@ -45,6 +46,7 @@ TEST(SheetSize, FitsTheSourceIntoTheTarget) {
         {"source width not a number", nan, 10, 100, std::nullopt, 0, 0, out_of_range},
         {"tall strip at width 1000", 10, 3000, 1000, std::nullopt, 0, 0, too_large},
     };
+    // clang-format on
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto fitted =
@@ -84,6 +86,7 @@ TEST(SymmetricPrintable, CentresTheAreaOnTheDesignCentre) {
     constexpr const char* outside =
         "The preset shifts the design outside the printable area. Adjust its offsets first.";
     constexpr Paper small{100, 100, 5, 5, 95, 95, 600, 600};
+    // clang-format off
     const PrintableCase cases[] = {
         {"centred at full scale", a4_with_5mm_margins, 100, 0, 0, 199.98, 286.98, ""},
         {"shifted right by 10", a4_with_5mm_margins, 100, 10, 0, 179.98, 286.98, ""},
@@ -101,6 +104,7 @@ TEST(SymmetricPrintable, CentresTheAreaOnTheDesignCentre) {
         {"centre outside the printable area", small, 100, 50, 0, 0, 0, outside},
         {"centre on the printable edge", small, 100, 45, 0, 0, 0, outside},
     };
+    // clang-format on
     for (const PrintableCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto area = symmetric_printable(c.paper, c.scale, c.offset_x, c.offset_y);

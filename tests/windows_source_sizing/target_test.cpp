@@ -12,14 +12,13 @@
 namespace windows_print::source_sizing {
 namespace {
 
-using sizing_test::FakeSpooler;
-
 TEST(Target, WidthModeTakesTheWidthAloneAndIgnoresThePreset) {
     struct Case {
         const char* name;
         std::optional<double> width;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"smallest width", 1, ""},
         {"largest width", 2000, ""},
@@ -27,11 +26,11 @@ TEST(Target, WidthModeTakesTheWidthAloneAndIgnoresThePreset) {
         {"no width", std::nullopt, "Choose the width of the whole sheet."},
         {"width below 1", 0.5, "Enter a sheet size between 1 and 2000 mm."},
         {"width above 2000", 2000.01, "Enter a sheet size between 1 and 2000 mm."},
-        {"width not a number", std::numeric_limits<double>::quiet_NaN(),
-         "Enter a sheet size between 1 and 2000 mm."},
+        {"width not a number", std::numeric_limits<double>::quiet_NaN(), "Enter a sheet size between 1 and 2000 mm."},
     };
+    // clang-format on
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     const auto preset = sizing_test::preset_request(folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,11 +44,11 @@ TEST(Target, WidthModeTakesTheWidthAloneAndIgnoresThePreset) {
         EXPECT_EQ(sheet->width_mm, *c.width);
         EXPECT_FALSE(sheet->height_mm);
     }
-    EXPECT_EQ(spooler.opened, 0);
+    EXPECT_EQ(spooler.calls.open, 0);
 }
 
 TEST(Target, RefusesAModeSpelledOtherwise) {
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     for (const char* mode : {"Width", "PAPER", "printable ", "", "page"}) {
         SCOPED_TRACE(mode);
         const auto sheet = target(spooler, mode, 100, std::nullopt);
@@ -59,29 +58,29 @@ TEST(Target, RefusesAModeSpelledOtherwise) {
 }
 
 TEST(Target, PresetModesNeedAPresetBeforeAnyPrinterIsOpened) {
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     for (const char* mode : {"paper", "printable"}) {
         const auto sheet = target(spooler, mode, 100, std::nullopt);
         ASSERT_FALSE(sheet);
         EXPECT_EQ(sheet.error(), "Choose a saved printer preset first.");
     }
-    EXPECT_EQ(spooler.opened, 0);
+    EXPECT_EQ(spooler.calls.open, 0);
 }
 
 TEST(Target, RefusesAPresetWhosePrinterIdIsNotItsPrinters) {
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     auto preset = sizing_test::preset_request(folder.path());
     preset.printer_id[4] = preset.printer_id[4] == 'a' ? 'b' : 'a';
     const auto sheet = target(spooler, "paper", std::nullopt, preset);
     ASSERT_FALSE(sheet);
     EXPECT_EQ(sheet.error(), "The Windows printer identity does not match this preset.");
-    EXPECT_EQ(spooler.opened, 0);
+    EXPECT_EQ(spooler.calls.open, 0);
 }
 
 TEST(Target, PaperModeTakesTheWholePaperOfThePresetsSettings) {
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     const auto sheet =
         target(spooler, "paper", std::nullopt, sizing_test::preset_request(folder.path()));
     ASSERT_TRUE(sheet) << sheet.error();
@@ -92,7 +91,7 @@ TEST(Target, PaperModeTakesTheWholePaperOfThePresetsSettings) {
 
 TEST(Target, PrintableModeTakesTheSymmetricAreaAtThePresetsCalibration) {
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     auto preset = sizing_test::preset_request(folder.path());
     preset.scale_percent = 50;
     preset.offset_x_mm = 10;
@@ -104,7 +103,7 @@ TEST(Target, PrintableModeTakesTheSymmetricAreaAtThePresetsCalibration) {
 
 TEST(Target, PassesTheErrorsOfThePrinterAndItsSettingsOn) {
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
+    fake::Spooler spooler = sizing_test::sizing_spooler();
     auto preset = sizing_test::preset_request(folder.path());
     preset.snapshot_path = (folder / "missing.plist").string();
     const auto unsaved = target(spooler, "paper", std::nullopt, preset);
@@ -120,8 +119,8 @@ TEST(Target, PassesTheErrorsOfThePrinterAndItsSettingsOn) {
 
 TEST(Target, RefusesAPaperLargerThanTheLargestSheet) {
     testing_support::TempFolder folder;
-    FakeSpooler spooler;
-    spooler.media = {300000, 29700, 0, 0, 0, 0};  // 3 m wide
+    fake::Spooler spooler = sizing_test::sizing_spooler();
+    spooler.device_caps = sizing_test::caps_of({300000, 29700, 0, 0, 0, 0});  // 3 m wide
     const auto sheet =
         target(spooler, "paper", std::nullopt, sizing_test::preset_request(folder.path()));
     ASSERT_FALSE(sheet);

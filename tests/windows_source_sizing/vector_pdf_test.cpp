@@ -115,20 +115,14 @@ TEST_F(VectorPdfTest, TurnsRotatedPagesAsAViewerShowsThem) {
         std::string drawing;
     };
     // k = 283.4645669 ÷ 792 for a quarter turn, ÷ 612 otherwise.
+    // clang-format off
     const Case cases[] = {
-        {"90", 283.4645669, 219.0408,
-         matrix_drawing("0.0000000000", "-0.3579098067", "0.3579098067", "0.0000000000",
-                        "0.0000000000", "219.0408017180")},
-        {"-90", 283.4645669, 219.0408,
-         matrix_drawing("0.0000000000", "0.3579098067", "-0.3579098067", "0.0000000000",
-                        "283.4645669291", "0.0000000000")},
-        {"450", 283.4645669, 219.0408,
-         matrix_drawing("0.0000000000", "-0.3579098067", "0.3579098067", "0.0000000000",
-                        "0.0000000000", "219.0408017180")},
-        {"180", 283.4645669, 366.8365,
-         matrix_drawing("-0.4631773969", "0.0000000000", "0.0000000000", "-0.4631773969",
-                        "283.4645669291", "366.8364983789")},
+        {"90", 283.4645669, 219.0408, matrix_drawing("0.0000000000", "-0.3579098067", "0.3579098067", "0.0000000000", "0.0000000000", "219.0408017180")},
+        {"-90", 283.4645669, 219.0408, matrix_drawing("0.0000000000", "0.3579098067", "-0.3579098067", "0.0000000000", "283.4645669291", "0.0000000000")},
+        {"450", 283.4645669, 219.0408, matrix_drawing("0.0000000000", "-0.3579098067", "0.3579098067", "0.0000000000", "0.0000000000", "219.0408017180")},
+        {"180", 283.4645669, 366.8365, matrix_drawing("-0.4631773969", "0.0000000000", "0.0000000000", "-0.4631773969", "283.4645669291", "366.8364983789")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotate);
         const auto output =
@@ -190,12 +184,14 @@ TEST_F(VectorPdfTest, RefusesRotationsThatAreNoQuarterTurns) {
         const char* rotate;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"45", "PDF rotation must be a multiple of 90 degrees."},
         {"-30", "PDF rotation must be a multiple of 90 degrees."},
         {"90.0", "object has wrong type; expected type Integer but found type Real"},
         {"/R90", "object has wrong type; expected type Integer but found type Name"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotate);
         const auto output =
@@ -270,6 +266,7 @@ TEST_F(VectorPdfTest, AcceptsUserUnitsUpTo75000) {
         const char* unit;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"75000", ""},
         {"0.5", ""},
@@ -278,6 +275,7 @@ TEST_F(VectorPdfTest, AcceptsUserUnitsUpTo75000) {
         {"75001", "Invalid PDF UserUnit."},
         {"/Two", "object has wrong type; expected type Integer or Real but found type Name"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         // A box small enough that a unit of 75000 still fits 2000 mm.
@@ -377,18 +375,15 @@ TEST_F(VectorPdfTest, PassesTheLoaderAndSheetErrorsOn) {
         Target target;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
-        {"too many pages", sizing_test::pages_pdf(501), width_100,
-         "Choose a PDF with 1–500 pages."},
+        {"too many pages", sizing_test::pages_pdf(501), width_100, "Choose a PDF with 1–500 pages."},
         {"no media box", sizing_test::page_pdf(""), width_100, "PDF page has no MediaBox."},
-        {"reversed media box", sizing_test::page_pdf("/MediaBox [612 792 0 0]"), width_100,
-         "Invalid PDF page box."},
-        {"fitted sheet too tall", sizing_test::page_pdf("/MediaBox [0 0 10 3000]"),
-         Target{1000, std::nullopt},
-         "The requested sheet exceeds 2000 mm. Check its width and proportions."},
-        {"bad content", sizing_test::page_pdf("/MediaBox [0 0 612 792] /Contents 12"), width_100,
-         "PDF page has invalid content streams."},
+        {"reversed media box", sizing_test::page_pdf("/MediaBox [612 792 0 0]"), width_100, "Invalid PDF page box."},
+        {"fitted sheet too tall", sizing_test::page_pdf("/MediaBox [0 0 10 3000]"), Target{1000, std::nullopt}, "The requested sheet exceeds 2000 mm. Check its width and proportions."},
+        {"bad content", sizing_test::page_pdf("/MediaBox [0 0 612 792] /Contents 12"), width_100, "PDF page has invalid content streams."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto output = sized(c.source, c.target);

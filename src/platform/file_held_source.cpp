@@ -1,4 +1,4 @@
-#include "windows_source_sizing/held_source.hpp"
+#include "platform/file_held_source.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,17 +10,17 @@
 
 #include "platform/system_error.hpp"
 
-namespace windows_print::source_sizing {
+namespace platform {
 
 Result<HeldSource> HeldSource::open(const std::filesystem::path& path) {
     // Not blocking: a path swapped for a pipe since it was checked must not hang the preparation.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
-        return fail(platform::last_system_error_text());
+        return fail(last_system_error_text());
     HeldSource held(descriptor);
     // A shared whole-file lock: other readers share it, a writer's exclusive lock conflicts.
     if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
-        return fail(platform::last_system_error_text());
+        return fail(last_system_error_text());
     return held;
 }
 
@@ -48,8 +48,8 @@ void HeldSource::close() {
 Result<std::uint64_t> HeldSource::size() const {
     struct stat metadata {};
     if (::fstat(descriptor_, &metadata) != 0)
-        return fail(platform::last_system_error_text());
+        return fail(last_system_error_text());
     return static_cast<std::uint64_t>(metadata.st_size);
 }
 
-}  // namespace windows_print::source_sizing
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "main/support_test_host.hpp"
+#include "support/test_host.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace test_support {
+namespace testing_support {
 
 namespace {
 
@@ -61,19 +61,6 @@ void close_fd(int& fd) {
 }
 
 }  // namespace
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 TestHost::TestHost(const std::vector<std::string>& arguments, const std::filesystem::path& home,
                    const std::map<std::string, std::string>& environment) {
@@ -183,4 +170,27 @@ HostRun run_host(const std::vector<std::string>& arguments, const std::vector<st
     return run;
 }
 
-}  // namespace test_support
+HostSession::HostSession(const Start& start) : data_(home_.path() / "data") {
+    std::vector<std::string> arguments{"--data-dir", data_.string()};
+    if (start.dialog_answers) {
+        std::string answers;
+        for (const std::string& line : *start.dialog_answers)
+            answers += line + "\n";
+        const std::filesystem::path dialogs = home_.path() / "dialogs.jsonl";
+        write_file(dialogs, answers);
+        arguments.insert(arguments.end(), {"--dialogs", dialogs.string()});
+    }
+    if (start.seed)
+        start.seed(data_);
+    host_.emplace(arguments, home_.path());
+}
+
+nlohmann::json HostSession::call(std::string_view command, const nlohmann::json& arguments) {
+    const nlohmann::json request{{"cmd", command}, {"args", arguments}};
+    const std::string answer = host_->request(request.dump());
+    if (answer.empty())
+        throw std::runtime_error("the test host did not answer " + std::string(command));
+    return nlohmann::json::parse(answer);
+}
+
+}  // namespace testing_support

@@ -6,7 +6,7 @@
 
 #include "platform/result.hpp"
 
-namespace windows_print::source_sizing {
+namespace platform {
 
 class HeldSource {
   public:
@@ -30,4 +30,4 @@ class HeldSource {
     int descriptor_ = -1;
 };
 
-}  // namespace windows_print::source_sizing
+}  // namespace platform

@@ -4,20 +4,19 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 #include "support/temp_folder.hpp"
 
-namespace test_support {
-
-using TempDir = testing_support::TempFolder;
+namespace testing_support {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view bytes);
+using TempDir = TempFolder;
 
 class TestHost {
   public:
@@ -53,8 +52,30 @@ struct HostRun {
     int exit_code;
 };
 
+// The host as the front end meets it, over a home folder of its own with the data folder "data" in
+// it; with dialog answers, the host reads them from "dialogs.jsonl" there (--dialogs).
+class HostSession {
+  public:
+    struct Start {
+        std::optional<std::vector<std::string>> dialog_answers;       // one JSON object each
+        std::function<void(const std::filesystem::path& data)> seed;  // runs before the host starts
+    };
+    explicit HostSession(const Start& start = {});
+
+    const std::filesystem::path& home() const { return home_.path(); }
+    const std::filesystem::path& data() const { return data_; }
+    TestHost& host() { return *host_; }
+    // The answer object of one command: {"ok": …} or {"error": "…"}; throws when there is none.
+    nlohmann::json call(std::string_view command, const nlohmann::json& arguments);
+
+  private:
+    TempDir home_;
+    std::filesystem::path data_;
+    std::optional<TestHost> host_;
+};
+
 // Runs the host over `lines` to the end of its input.
 HostRun run_host(const std::vector<std::string>& arguments, const std::vector<std::string>& lines,
                  const std::filesystem::path& home);
 
-}  // namespace test_support
+}  // namespace testing_support

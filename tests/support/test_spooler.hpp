@@ -1,9 +1,11 @@
 #pragma once
-// A spooler double that answers what the test sets, including sizes no real print system reports,
-// and counts the fill calls so a test can tell that nothing was asked for after a refused size.
+// The spooler double of every test: it answers what the test sets, including sizes no real print
+// system reports, or passes every call on to a real spooler; it counts the calls so a test can tell
+// what was asked for (nothing after a refused size, no printer opened before a refusal).
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +35,7 @@ struct Calls {
     int info = 0;
     int default_settings = 0;
     int prompt_settings = 0;
+    int open = 0;
 };
 
 inline std::vector<std::uint8_t> devmode(std::uint16_t driver_version = 7) {
@@ -50,13 +53,19 @@ class Spooler final : public platform::Spooler {
     std::optional<std::string> list_failure;
     std::optional<std::string> open_failure;
     std::optional<platform::DeviceCaps> device_caps;  // of every device context; none: refused
+    std::function<void()> on_open;                    // runs whenever a printer is opened
+    platform::Spooler* passes_to = nullptr;           // when set, answers every call instead
     Calls calls;
 
     Result<std::size_t> printers_size() override {
+        if (passes_to)
+            return passes_to->printers_size();
         return list_size.value_or(installed.size() * 256);
     }
-    Result<std::vector<platform::PrinterInfo>> printers(std::size_t) override {
+    Result<std::vector<platform::PrinterInfo>> printers(std::size_t size) override {
         ++calls.printers;
+        if (passes_to)
+            return passes_to->printers(size);
         if (list_failure)
             return fail(*list_failure);
         std::vector<platform::PrinterInfo> infos;
@@ -65,8 +74,8 @@ class Spooler final : public platform::Spooler {
         return infos;
     }
     Result<std::unique_ptr<platform::PrinterHandle>> open(const std::string& name) override;
-    std::unique_ptr<platform::DeviceContext> create_dc(const std::string&,
-                                                       std::span<const std::uint8_t>) override;
+    std::unique_ptr<platform::DeviceContext> create_dc(
+        const std::string& name, std::span<const std::uint8_t> settings) override;
 };
 
 class Handle final : public platform::PrinterHandle {
@@ -116,14 +125,21 @@ class DeviceContext final : public platform::DeviceContext {
     platform::DeviceCaps caps_;
 };
 
-inline std::unique_ptr<platform::DeviceContext> Spooler::create_dc(const std::string&,
-                                                                   std::span<const std::uint8_t>) {
+inline std::unique_ptr<platform::DeviceContext> Spooler::create_dc(
+    const std::string& name, std::span<const std::uint8_t> settings) {
+    if (passes_to)
+        return passes_to->create_dc(name, settings);
     if (!device_caps)
         return nullptr;
     return std::make_unique<DeviceContext>(*device_caps);
 }
 
 inline Result<std::unique_ptr<platform::PrinterHandle>> Spooler::open(const std::string& name) {
+    ++calls.open;
+    if (on_open)
+        on_open();
+    if (passes_to)
+        return passes_to->open(name);
     if (open_failure)
         return fail(*open_failure);
     for (auto& printer : installed) {

@@ -1,0 +1,36 @@
+#include "platform/file_held_source.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "support/temp_folder.hpp"
+
+namespace platform {
+namespace {
+
+TEST(HeldSource, SharesTheFileWithReadersButNotWithALockingWriter) {
+    testing_support::TempFolder folder;
+    testing_support::write_file(folder / "art.pdf", "%PDF-1.7\n");
+    auto first = HeldSource::open(folder / "art.pdf");
+    auto second = HeldSource::open(folder / "art.pdf");
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(first->size().value(), 9u);
+
+    const int writer = ::open((folder / "art.pdf").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0);  // held against the writer
+    ::close(writer);
+}
+
+TEST(HeldSource, GivesTheSystemTextWhenTheFileCannotBeOpened) {
+    testing_support::TempFolder folder;
+    const auto missing = HeldSource::open(folder / "missing.pdf");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace platform
