@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "main/app_config.hpp"
+#include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
 
@@ -45,6 +46,7 @@ void tell_job_sources_to_stop(Backend& backend) {
 }  // namespace
 
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
+    platform::ignore_lease_signals();
     const std::filesystem::path data_dir = TRY(chosen_data_dir(options));
     TRY(create_data_dir(data_dir));
     platform::FileInstanceLock lock_file = TRY(take_instance_lock(data_dir));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -318,18 +319,68 @@ TEST_F(PrintFlow, ASourceChangedDuringTheCopyIsRefusedAndNothingIsSubmitted) {
     EXPECT_TRUE(print_calls().empty());
 }
 
+// A child process that holds the file open for writing, without any lock, until it is destroyed.
+class PlainWriter {
+  public:
+    explicit PlainWriter(const std::filesystem::path& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            throw std::runtime_error("pipe failed");
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release_[1]);
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            const char state = fd >= 0 ? 'y' : 'n';
+            (void)::write(ready[1], &state, 1);
+            char ignored;
+            (void)::read(release_[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char state = 'n';
+        const bool told = ::read(ready[0], &state, 1) == 1;
+        ::close(ready[0]);
+        if (!told || state != 'y')
+            throw std::runtime_error("the writer could not open the file");
+    }
+    ~PlainWriter() {
+        ::close(release_[1]);
+        ::waitpid(child_, nullptr, 0);
+    }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
 TEST_F(PrintFlow, ASourceStillBeingWrittenIsRefused) {
-    const int writer = ::open(artwork.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const auto refused = [&](const char* name) {
+        const auto job = print(arguments());
+        ASSERT_FALSE(job) << name;
+        EXPECT_EQ(job.error(),
+                  "Artwork is unavailable or still being written: Resource temporarily "
+                  "unavailable (os error 11)")
+            << name;
+        EXPECT_EQ(saved_jobs(data.path()).front().status, "failed") << name;
+        EXPECT_EQ(spool_files(data.path()), 0u) << name;
+    };
+    {
+        const int writer = ::open(artwork.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+        refused("a locking writer");
+        ::close(writer);
+    }
+    {
+        PlainWriter writer(artwork);
+        refused("a writer without a lock in another process");
+    }
+    EXPECT_TRUE(print_calls().empty());
     const auto job = print(arguments());
-    ::close(writer);
-    ASSERT_FALSE(job);
-    EXPECT_EQ(job.error(),
-              "Artwork is unavailable or still being written: Resource temporarily unavailable "
-              "(os error 11)");
-    EXPECT_EQ(saved_jobs(data.path()).front().status, "failed");
-    EXPECT_EQ(spool_files(data.path()), 0u);
+    ASSERT_TRUE(job) << job.error();
+    EXPECT_EQ(job->status, "submitted");
 }
 
 TEST_F(PrintFlow, AnExistingFileOfTheSpoolNameIsNeitherUsedNorDeleted) {
