@@ -2,14 +2,14 @@ import { useEffect, useState } from 'react';
 
 export const PRODUCT_NAME = 'CORVANTA Print';
 
-// Asks the back end once for the update status and shows what comes back, value or error text.
+// Until the full front end lands: lists the printers the back end finds, or shows its error text.
 export function App({ invoke }) {
   const [answer, setAnswer] = useState(null);
 
   useEffect(() => {
     let mounted = true;
-    invoke('update_status', {}).then(
-      (value) => mounted && setAnswer({ ok: true, text: JSON.stringify(value) }),
+    invoke('get_printers', {}).then(
+      (printers) => mounted && setAnswer({ ok: true, printers }),
       (error) => mounted && setAnswer({ ok: false, text: String(error) }),
     );
     return () => {
@@ -24,8 +24,16 @@ export function App({ invoke }) {
         <p className="backend-answer" data-state="waiting">
           Waiting for the back end…
         </p>
+      ) : answer.ok ? (
+        <ul className="backend-answer" data-state="ok">
+          {answer.printers.map((printer) => (
+            <li key={printer.id} data-printer={printer.name}>
+              {printer.name} ({printer.state})
+            </li>
+          ))}
+        </ul>
       ) : (
-        <p className="backend-answer" data-state={answer.ok ? 'ok' : 'error'}>
+        <p className="backend-answer" data-state="error">
           {answer.text}
         </p>
       )}

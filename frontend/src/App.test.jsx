@@ -9,21 +9,26 @@ afterEach(() => {
 });
 
 describe('App', () => {
-  it('names the product and shows the value the back end answers', async () => {
-    const backend = vi.fn().mockResolvedValue({ phase: 'idle', version: null });
+  it('names the product and lists the printers the back end answers', async () => {
+    const backend = vi.fn().mockResolvedValue([
+      { id: 'win-1', name: 'photo', state: 'idle', reasons: [] },
+      { id: 'win-2', name: 'paused', state: 'stopped', reasons: ['paused'] },
+    ]);
     render(<App invoke={backend} />);
 
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('CORVANTA Print');
-    const answer = await screen.findByText('{"phase":"idle","version":null}');
-    expect(answer.dataset.state).toBe('ok');
-    expect(backend).toHaveBeenCalledWith('update_status', {});
+    const items = await screen.findAllByRole('listitem');
+    expect(items.map((item) => item.textContent)).toEqual(['photo (idle)', 'paused (stopped)']);
+    expect(items[0].closest('.backend-answer').dataset.state).toBe('ok');
+    expect(backend).toHaveBeenCalledWith('get_printers', {});
+    expect(backend).not.toHaveBeenCalledWith('update_status', expect.anything());
   });
 
   it('shows the error text of a refused command as it comes', async () => {
-    const backend = vi.fn().mockRejectedValue('update_status is not available in this build yet.');
+    const backend = vi.fn().mockRejectedValue('The print system could not be reached.');
     render(<App invoke={backend} />);
 
-    const answer = await screen.findByText('update_status is not available in this build yet.');
+    const answer = await screen.findByText('The print system could not be reached.');
     expect(answer.dataset.state).toBe('error');
   });
 });

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Smoke test of the real application window under a virtual display.
 
-Starts corvanta-print under xvfb-run with its test control on standard input, then checks that the
-window appears with its configured size and title, that the page loads from the embedded front end
-at the app's origin, that commands round-trip through the page with the same answers as the test
-host gives, that nothing outside the app's top frame reaches the commands, and saves a screenshot.
+Starts the test build of the application (corvanta-print-test-window) under xvfb-run with its test
+control on standard input, then checks that the window appears with its configured size and title,
+that the page loads from the embedded front end at the app's origin, that commands round-trip
+through the page with the same answers as the test host gives, that nothing outside the app's top
+frame reaches the commands, that closing the window with a dialog open ends the application, and
+saves a screenshot. The installed application (corvanta-print) must refuse the test control.
 
-usage: window_smoke_test.py <corvanta-print> <corvanta-test-host> <screenshot.png>
+usage: window_smoke_test.py <corvanta-print-test-window> <corvanta-print> <corvanta-test-host>
+                            <screenshot.png>
 """
 import json
 import os
@@ -27,7 +30,7 @@ WIDTH, HEIGHT = 1100, 790
 ALREADY_RUNNING = "This CORVANTA application is already running. Use its existing window."
 # The same requests go through the page and through the test host.
 ROUND_TRIPS = [
-    ("update_status", {}),
+    ("get_printers", {}),
     ("select_preset", {}),
     ("select_preset", {"presetId": 5}),
     ("no_such_command", {}),
@@ -139,7 +142,14 @@ def shows_something(path):
     return len(set(zlib.decompress(pixels))) > 16
 
 
-def run_checks(app, test_host, screenshot, temp):
+def dialog_count():
+    """How many top-level windows other than the main window are shown."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    return sum(1 for line in tree.splitlines() if "(has no name)" not in line
+               and f'"{TITLE}"' not in line and re.search(r"\d+x\d+\+", line))
+
+
+def run_checks(app, installed_app, test_host, screenshot, temp):
     env = dict(os.environ)
     for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
         env[name] = os.path.join(temp, name.lower())
@@ -175,13 +185,17 @@ def run_checks(app, test_host, screenshot, temp):
         check("content-security-policy" not in headers,
               "the index document is served without a content-security policy")
 
-        shown = window.eval("return document.querySelector('.backend-answer').textContent")
+        shown = window.eval("""const answer = document.querySelector('.backend-answer');
+            return { state: answer.dataset.state, text: answer.textContent,
+                     names: [...answer.querySelectorAll('[data-printer]')].map((p) => p.dataset.printer) }""")
         expected = test_host_answers(test_host, os.path.join(temp, "test-host-data"), env)
         first = expected[0] if expected else {}
-        shown_as_answer = ({"error": shown} if "error" in first
-                           else {"ok": json.loads(shown)} if shown.startswith(("{", "[")) else None)
-        check(shown_as_answer == first,
-              f"the page shows the back end's answer to update_status: {shown}")
+        shown_as_answer = ({"error": shown["text"]} if shown["state"] == "error"
+                           else {"names": shown["names"]})
+        expected_shown = ({"error": first["error"]} if "error" in first
+                          else {"names": [p["name"] for p in first.get("ok", [])]})
+        check(shown_as_answer == expected_shown,
+              f"the page lists the printers the back end answers: {shown}")
         for (name, args), answer in zip(ROUND_TRIPS, expected):
             check(page_answer(window, name, args) == answer,
                   f"invoke {name} {json.dumps(args)} answers as the test host: {answer}")
@@ -227,33 +241,57 @@ def run_checks(app, test_host, screenshot, temp):
         check(page_answer(window, *ROUND_TRIPS[-1]) == expected[-1],
               "commands still answer after the refused navigations")
 
-        second = subprocess.run([app], capture_output=True, text=True, env=env, timeout=60)
+        second = subprocess.run([installed_app], capture_output=True, text=True, env=env,
+                                timeout=60)
         check(second.returncode != 0 and ALREADY_RUNNING in second.stderr,
               "a second start ends with the already-running text while the window is open")
 
+        before = dialog_count()
+        window.eval("window.__corvanta.invoke('import_color_profile', {}).catch(() => {}); return true")
+        deadline = time.monotonic() + 20
+        while dialog_count() == before and time.monotonic() < deadline:
+            time.sleep(0.1)
+        check(dialog_count() > before, "import_color_profile opens a file dialog")
         window.send("close")
-        check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
+        try:
+            ended = window.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            ended = None
+        check(ended == 0, "closing the window with the import dialog open ends the application")
         data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
         check(os.path.exists(os.path.join(data_dir, "print-app.lock")),
               "the application kept its data in $XDG_DATA_HOME/com.corvanta.assist")
+
+        if window.process.poll() is None:
+            window.process.kill()
+            window.process.wait()
+        window = Window(app, env)
+        check(window_geometry() == (WIDTH, HEIGHT), "the next start shows its window")
+        window.send("close")
+        check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
     finally:
         if window.process.poll() is None:
             window.process.kill()
             window.process.wait()
 
+    refused = subprocess.run([installed_app, "--test-control"], capture_output=True, text=True,
+                             env=env, timeout=60, stdin=subprocess.DEVNULL)
+    check(refused.returncode == 2 and refused.stderr == "Unknown option --test-control.\n",
+          "the installed application has no test control")
+
 
 def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
-        app, test_host, screenshot = sys.argv[2:5]
+    if len(sys.argv) == 6 and sys.argv[1] == "--inside":
+        app, installed_app, test_host, screenshot = sys.argv[2:6]
         temp = tempfile.mkdtemp(prefix="window-smoke-")
         try:
-            run_checks(app, test_host, screenshot, temp)
+            run_checks(app, installed_app, test_host, screenshot, temp)
         except Exception as error:  # a hung or vanished window is one more failure
             check(False, f"the smoke test ran to its end ({type(error).__name__}: {error})")
         finally:
             shutil.rmtree(temp, ignore_errors=True)
         return 1 if failures else 0
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
     # Parallel xvfb-run -a calls can race for one display number; start the search at a random one.
