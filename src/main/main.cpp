@@ -74,7 +74,7 @@ platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> hand
         handler->invoke(std::move(name), std::move(*arguments),
                         [reply = std::move(reply)](app::CommandReply answer) {
                             if (answer) {
-                                reply(true, json::dump_compact(*answer));
+                                reply(true, answer->text());
                             } else {
                                 reply(false, std::move(answer).error());
                             }

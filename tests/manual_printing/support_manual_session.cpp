@@ -82,12 +82,16 @@ Session::~Session() {
     EXPECT_EQ(exit_code, 0) << host_.error_output();
 }
 
-Json Session::call(const std::string& command, const Json& arguments) {
+std::string Session::answer_line(const std::string& command, const Json& arguments) {
     const Json request{{"cmd", command}, {"args", arguments}};
-    const std::string answer = host_.request(request.dump());
+    std::string answer = host_.request(request.dump());
     if (answer.empty())
         throw std::runtime_error("the test host did not answer " + command);
-    return Json::parse(answer);
+    return answer;
+}
+
+Json Session::call(const std::string& command, const Json& arguments) {
+    return Json::parse(answer_line(command, arguments));
 }
 
 Json Session::ok(const std::string& command, const Json& arguments) {
