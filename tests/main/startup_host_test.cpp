@@ -1,6 +1,7 @@
 // Start-up as the front end's process meets it, through the test host: one instance per data
 // folder, and the recovery of jobs an earlier run left unfinished.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,15 @@ TEST_F(StartupHostTest, StartUpDeletesUnnamedSpoolCopiesAndStaleTemporariesOnly)
     for (const auto& path : deleted)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(std::filesystem::is_directory(data / "calibration" / "drafts"));
+}
+
+TEST_F(StartupHostTest, AStateFileThatIsAPipeFailsStartUpWithoutWaiting) {
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(::mkfifo((data / "state.json").c_str(), 0600), 0);
+    auto run = run_host(arguments(), {kProbe}, home.path());
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.error_output, "Could not read saved presets: Invalid argument (os error 22)\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(data / "state.json"));
 }
 
 TEST_F(StartupHostTest, DamagedStateFailsStartUpAndStaysAsItWas) {
