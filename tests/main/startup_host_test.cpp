@@ -122,6 +122,16 @@ TEST_F(StartupHostTest, StartUpDeletesUnnamedSpoolCopiesAndStaleTemporariesOnly)
     EXPECT_TRUE(std::filesystem::is_directory(data / "calibration" / "drafts"));
 }
 
+TEST_F(StartupHostTest, WithoutAPrintSystemGetPrintersSaysItCouldNotBeReached) {
+    const std::filesystem::path missing = home.path() / "no-scheduler.sock";
+    TestHost host(arguments(), home.path(),
+                  {{"CUPS_SERVER", missing.string()}, {"CUPS_SERVERROOT", home.path().string()}});
+    EXPECT_EQ(host.request(R"({"cmd":"get_printers"})"),
+              "{\"error\":\"The print system could not be reached: Host is down "
+              "(0x00000502)\"}");
+    EXPECT_EQ(host.wait(), 0);
+}
+
 TEST_F(StartupHostTest, AStateFileThatIsAPipeFailsStartUpWithoutWaiting) {
     std::filesystem::create_directories(data);
     ASSERT_EQ(::mkfifo((data / "state.json").c_str(), 0600), 0);
