@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
     auto backend = app::start_backend({app_context.config.identifier, std::nullopt});
     if (!backend) {
         print_error(backend.error());
+        // A second start only points at the window already open; any other failure is shown.
+        if (backend.error() != app::already_running_text)
+            platform::show_error_message(app_context.config.product_name, backend.error());
         return startup_failed_exit;
     }
 

@@ -278,6 +278,30 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
                              env=env, timeout=60, stdin=subprocess.DEVNULL)
     check(refused.returncode == 2 and refused.stderr == "Unknown option --test-control.\n",
           "the installed application has no test control")
+    check_damaged_state_is_shown(installed_app, env, temp)
+
+
+def check_damaged_state_is_shown(installed_app, env, temp):
+    """A start that fails on a damaged state.json says so in a dialog, not only on stderr."""
+    env = dict(env, XDG_DATA_HOME=os.path.join(temp, "damaged"))
+    data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
+    os.makedirs(data_dir)
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "main", "fixtures",
+                           "state-v1-cut-off.json")
+    shutil.copy(fixture, os.path.join(data_dir, "state.json"))
+    app = subprocess.Popen([installed_app], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, env=env)
+    try:
+        shown = window_geometry() is not None
+        kind = subprocess.run(["xprop", "-name", TITLE, "_NET_WM_WINDOW_TYPE"],
+                              capture_output=True, text=True).stdout
+        check(shown and "_NET_WM_WINDOW_TYPE_DIALOG" in kind and app.poll() is None,
+              "a damaged state.json is shown in a dialog that waits for the user")
+    finally:
+        app.terminate()
+        _, error = app.communicate(timeout=30)
+    check(error.decode().startswith("Saved presets could not be read. The original file has been "
+                                    "preserved: "), "the same text is written to stderr")
 
 
 def main():
