@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "native/fake_engine.hpp"
 #include "native/preview_fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/plain_writer.hpp"
 
 namespace {
 
@@ -319,42 +319,6 @@ TEST_F(PrintFlow, ASourceChangedDuringTheCopyIsRefusedAndNothingIsSubmitted) {
     EXPECT_TRUE(print_calls().empty());
 }
 
-// A child process that holds the file open for writing, without any lock, until it is destroyed.
-class PlainWriter {
-  public:
-    explicit PlainWriter(const std::filesystem::path& path) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            throw std::runtime_error("pipe failed");
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            const char state = fd >= 0 ? 'y' : 'n';
-            (void)::write(ready[1], &state, 1);
-            char ignored;
-            (void)::read(release_[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char state = 'n';
-        const bool told = ::read(ready[0], &state, 1) == 1;
-        ::close(ready[0]);
-        if (!told || state != 'y')
-            throw std::runtime_error("the writer could not open the file");
-    }
-    ~PlainWriter() {
-        ::close(release_[1]);
-        ::waitpid(child_, nullptr, 0);
-    }
-
-  private:
-    int release_[2] = {-1, -1};
-    pid_t child_ = -1;
-};
-
 TEST_F(PrintFlow, ASourceStillBeingWrittenIsRefused) {
     const auto refused = [&](const char* name) {
         const auto job = print(arguments());
@@ -374,7 +338,7 @@ TEST_F(PrintFlow, ASourceStillBeingWrittenIsRefused) {
         ::close(writer);
     }
     {
-        PlainWriter writer(artwork);
+        testing_support::PlainWriter writer(artwork);
         refused("a writer without a lock in another process");
     }
     EXPECT_TRUE(print_calls().empty());
