@@ -19,7 +19,8 @@ double Value::as_double() const {
         case Kind::Unsigned:
             return static_cast<double>(unsigned_value);
         case Kind::Negative:
-            return static_cast<double>(negative_value);
+            // "-0" is an integer lexeme too; a float field keeps its sign.
+            return negative_value == 0 ? -0.0 : static_cast<double>(negative_value);
         default:
             return float_value;
     }

@@ -51,6 +51,11 @@ void Writer::close(char bracket) {
     out_ += bracket;
 }
 
+void Writer::compact_value(std::string_view text) {
+    before_value();
+    out_ += text;
+}
+
 void Writer::null() {
     before_value();
     out_ += "null";

@@ -24,6 +24,8 @@ class Writer {
     void unsigned_integer(uint64_t value);
     void signed_integer(int64_t value);
     void string(std::string_view text);
+    // A value already written as compact JSON, placed as it stands (for compact output).
+    void compact_value(std::string_view text);
 
   private:
     void before_value();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/compact_text.hpp"
 #include "main/backend.hpp"
 #include "main/command_arguments.hpp"
 #include "main/print_system.hpp"
@@ -17,7 +18,13 @@
 
 namespace app {
 
-using CommandReply = Result<nlohmann::json>;
+// A command's answer: its value as JSON text, written once, or the error text.
+class CommandReply : public Result<json::CompactText> {
+  public:
+    CommandReply(Error error) : Result(std::move(error)) {}
+    CommandReply(json::CompactText value) : Result(std::move(value)) {}
+    CommandReply(const nlohmann::json& tree) : Result(json::CompactText(tree)) {}
+};
 
 // What a command may be handed besides its JSON arguments. The run time's owner keeps it alive
 // until it has stopped it; a task is handed a copy whose run time does not own it, so that no task

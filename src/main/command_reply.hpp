@@ -1,6 +1,7 @@
 #pragma once
-// A command's typed answer as the JSON the front end receives: the record's JSON form, null for an
-// answer without a value, or the error text unchanged.
+// A command's typed answer as the JSON the front end receives: the record's JSON form, written
+// straight from the record in its declared field order, null for an answer without a value, or
+// the error text unchanged.
 #include <utility>
 
 #include "json/tree.hpp"
@@ -12,7 +13,7 @@ template <class T>
 CommandReply command_reply(Result<T> answer) {
     if (!answer)
         return fail(std::move(answer).error());
-    return json::to_tree(*answer);
+    return json::CompactText::of(*answer);
 }
 
 inline CommandReply command_reply(Status answer) {

@@ -1,6 +1,7 @@
 #include "main/frontend_server.hpp"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <future>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/system_error.hpp"
@@ -25,6 +27,9 @@ using tcp = boost::asio::ip::tcp;
 
 constexpr std::size_t max_request_body = 64 * 1024 * 1024;
 constexpr std::size_t max_connections = 64;
+// A connection that sends nothing for this long is closed, so that idle or half-open clients
+// cannot hold every connection slot.
+constexpr int idle_timeout_ms = 10'000;
 
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
@@ -42,6 +47,40 @@ bool is_json(std::string_view content_type) {
     const std::string_view media = content_type.substr(0, content_type.find(';'));
     return beast::iequals(media, "application/json");
 }
+
+// The connection's socket as beast reads it, giving up when nothing arrives in time (the socket
+// itself would wait for ever: asio polls again when a receive time-out fires).
+class IdleLimitedStream {
+  public:
+    explicit IdleLimitedStream(tcp::socket& socket) : socket_(socket) {}
+
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers, beast::error_code& error) {
+        pollfd wanted{.fd = socket_.native_handle(), .events = POLLIN, .revents = 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&wanted, 1, idle_timeout_ms);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) {
+            error = ready == 0 ? boost::asio::error::timed_out
+                               : beast::error_code(errno, boost::system::system_category());
+            return 0;
+        }
+        return socket_.read_some(buffers, error);
+    }
+
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers) {
+        beast::error_code error;
+        const std::size_t count = read_some(buffers, error);
+        if (error)
+            throw beast::system_error(error);
+        return count;
+    }
+
+  private:
+    tcp::socket& socket_;
+};
 
 class Server final : public FrontendServer {
   public:
@@ -85,24 +124,33 @@ class Server final : public FrontendServer {
         }
     }
 
-    // One connection, request after request, on its own thread.
+    // One connection, request after request, on its own thread. A request is refused from its
+    // header alone, before its body is read; the connection then closes, as the body is unread.
     void serve_connection(int fd) {
         {
             boost::asio::io_context io;
             beast::error_code error;
             tcp::socket socket(io);
             socket.assign(tcp::v4(), fd, error);
+            IdleLimitedStream stream(socket);
             beast::flat_buffer buffer;
             while (!error) {
                 http::request_parser<http::string_body> parser;
                 parser.body_limit(max_request_body);
-                http::read(socket, buffer, parser, error);
+                http::read_header(stream, buffer, parser, error);
                 if (error)
                     break;
-                const Request& request = parser.get();
-                Response response = respond(request);
-                http::write(socket, response, error);
-                if (!response.keep_alive())
+                std::optional<Response> response = refusal(parser.get());
+                if (response) {
+                    response->keep_alive(false);
+                } else {
+                    http::read(stream, buffer, parser, error);
+                    if (error)
+                        break;
+                    response = respond(parser.get());
+                }
+                http::write(socket, *response, error);
+                if (!response->keep_alive())
                     break;
             }
             socket.shutdown(tcp::socket::shutdown_both, error);
@@ -130,18 +178,40 @@ class Server final : public FrontendServer {
                origin->value() == "http://localhost:" + port;
     }
 
-    Response respond(const Request& request) {
-        if (!addressed_to_us(request)) {
+    // What the header alone refuses: another host, a method other than reading, or a command
+    // from another origin or not in JSON.
+    std::optional<Response> refusal(const Request& request) const {
+        if (!addressed_to_us(request))
             return plain(request, http::status::forbidden, "Unknown host.");
+        if (is_ipc(request)) {
+            if (!from_our_origin(request)) {
+                return plain(request, http::status::forbidden,
+                             "Requests from other origins are refused.");
+            }
+            if (!is_json(request[http::field::content_type])) {
+                return plain(request, http::status::unsupported_media_type,
+                             "POST /ipc takes application/json.");
+            }
+            return std::nullopt;
         }
-        std::string_view target = request.target();
-        target = target.substr(0, target.find_first_of("?#"));
-        if (request.method() == http::verb::post && target == "/ipc")
-            return invoke(request);
-        if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        if (request.method() != http::verb::get && request.method() != http::verb::head)
             return plain(request, http::status::method_not_allowed, "Method not allowed.");
-        }
-        auto asset = answer_asset_request(assets_, target);
+        return std::nullopt;
+    }
+
+    static std::string_view path_of(const Request& request) {
+        const std::string_view target = request.target();
+        return target.substr(0, target.find_first_of("?#"));
+    }
+
+    static bool is_ipc(const Request& request) {
+        return request.method() == http::verb::post && path_of(request) == "/ipc";
+    }
+
+    Response respond(const Request& request) {
+        if (is_ipc(request))
+            return invoke(request);
+        auto asset = answer_asset_request(assets_, path_of(request));
         if (!asset)
             return plain(request, http::status::not_found, asset.error());
         Response response(http::status::ok, request.version());
@@ -152,16 +222,9 @@ class Server final : public FrontendServer {
         return response;
     }
 
-    // A cross-site page can post to 127.0.0.1 as well; a JSON body needs a preflight it never gets.
+    // A cross-site page can post to 127.0.0.1 as well; a JSON body needs a preflight it never gets
+    // (the origin and the media type are checked by refusal()).
     Response invoke(const Request& request) {
-        if (!from_our_origin(request)) {
-            return plain(request, http::status::forbidden,
-                         "Requests from other origins are refused.");
-        }
-        if (!is_json(request[http::field::content_type])) {
-            return plain(request, http::status::unsupported_media_type,
-                         "POST /ipc takes application/json.");
-        }
         std::promise<std::string> answered;
         std::future<std::string> answer = answered.get_future();
         auto done = [promise = std::make_shared<std::promise<std::string>>(std::move(answered))](

@@ -26,6 +26,12 @@ constexpr int context_failed_exit = 101;
 constexpr int usage_exit = 2;
 constexpr int startup_failed_exit = 1;
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+// Only the build the window's smoke test drives takes --test-control; the installed one has none.
+#ifdef CORVANTA_TEST_CONTROL
+constexpr bool test_control_offered = true;
+#else
+constexpr bool test_control_offered = false;
+#endif
 
 void print_error(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -68,7 +74,7 @@ platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> hand
         handler->invoke(std::move(name), std::move(*arguments),
                         [reply = std::move(reply)](app::CommandReply answer) {
                             if (answer) {
-                                reply(true, json::dump_compact(*answer));
+                                reply(true, answer->text());
                             } else {
                                 reply(false, std::move(answer).error());
                             }
@@ -81,7 +87,7 @@ platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> hand
 int main(int argc, char** argv) {
     bool test_control = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--test-control") == 0) {
+        if (test_control_offered && std::strcmp(argv[i], "--test-control") == 0) {
             test_control = true;
         } else {
             print_error(std::string("Unknown option ") + argv[i] + ".");
@@ -107,6 +113,9 @@ int main(int argc, char** argv) {
     auto backend = app::start_backend({app_context.config.identifier, std::nullopt});
     if (!backend) {
         print_error(backend.error());
+        // A second start only points at the window already open; any other failure is shown.
+        if (backend.error() != app::already_running_text)
+            platform::show_error_message(app_context.config.product_name, backend.error());
         return startup_failed_exit;
     }
 
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
          .invoke = invoke_through(handler),
          .on_close_requested = [&backend] { app::on_exit_requested(**backend); },
          .test_control = test_control});
+    platform::GtkSystemDialogs::close_all();
     app::on_exit(**backend);
     runtime->stop();
     if (!shown) {

@@ -1,12 +1,10 @@
 #include "main/picker_commands.hpp"
 
-#include <boost/asio/experimental/concurrent_channel.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "main/dialog_channel.hpp"
 #include "native/lossy_text.hpp"
 
 namespace app {
@@ -14,33 +12,9 @@ namespace {
 
 using Picked = Result<std::optional<std::string>>;
 
-// The dialog's outcome travels over this channel; an empty message means the dialog went away
-// without one.
-using Channel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code,
-                                                                   std::optional<Picked>)>;
+using Channel = DialogChannel<Picked>;
 
 constexpr std::string_view kChannelClosed = "channel closed";
-
-// Sends exactly one message: the outcome, or, when the dialog drops its callback unanswered, the
-// empty message as the last owner lets go.
-class OneShot {
-  public:
-    explicit OneShot(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
-    OneShot(const OneShot&) = delete;
-    OneShot& operator=(const OneShot&) = delete;
-    ~OneShot() {
-        if (!sent_)
-            channel_->try_send(boost::system::error_code{}, std::optional<Picked>());
-    }
-    void send(Picked picked) {
-        sent_ = true;
-        channel_->try_send(boost::system::error_code{}, std::optional<Picked>(std::move(picked)));
-    }
-
-  private:
-    std::shared_ptr<Channel> channel_;
-    bool sent_ = false;
-};
 
 std::string path_text(const std::filesystem::path& path) {
     return native::lossy_text(path.native());
@@ -78,27 +52,20 @@ constexpr PickerTexts kFileTexts{"Choose a local file: ", "The file picker close
 constexpr PickerTexts kFolderTexts{"Choose a local folder: ",
                                    "The folder picker closed unexpectedly: "};
 
-// The callback a dialog answers through: the first answer goes down the channel, later ones are
-// not its answer.
+// The callback a dialog answers through.
 template <class T, class ToPath>
 platform::DialogCallback<T> reply_through(std::shared_ptr<Channel> channel, PickerTexts texts,
                                           ToPath to_path) {
-    auto shot = std::make_shared<OneShot>(std::move(channel));
-    return [shot, texts, to_path](platform::DialogAnswer<T> answer) mutable {
-        if (!shot)
-            return;
-        shot->send(picked_of<T>(std::move(answer), texts.not_local, to_path));
-        shot.reset();
-    };
+    return send_first_answer<Picked, platform::DialogAnswer<T>>(
+        std::move(channel), [texts, to_path](platform::DialogAnswer<T> answer) {
+            return picked_of<T>(std::move(answer), texts.not_local, to_path);
+        });
 }
 
 // Opens the dialog through `open` and waits for its outcome without holding a worker.
 template <class Open>
 platform::Task<Picked> wait_for(Open open, PickerTexts texts) {
-    auto executor = co_await boost::asio::this_coro::executor;
-    auto channel = std::make_shared<Channel>(executor, 1);
-    open(channel);
-    auto receiving = channel->async_receive(boost::asio::use_awaitable);
+    auto receiving = receive_answer<Picked>(std::move(open));
     std::optional<Picked> message = co_await std::move(receiving);
     if (!message)
         co_return fail(std::string(texts.closed) + std::string(kChannelClosed));

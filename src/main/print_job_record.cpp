@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::string_view root_component = "/";
 
+// A backslash is an ordinary character of a Linux file name.
 bool is_separator(char c) {
-    return c == '/' || c == '\\';
+    return c == '/';
 }
 
 // Repeated separators and "." after the first component count for nothing; a leading separator

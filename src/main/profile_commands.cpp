@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "color/profile_discovery.hpp"
 #include "color/profile_import.hpp"
 #include "main/command_reply.hpp"
+#include "main/dialog_channel.hpp"
 #include "main/helper_path.hpp"
 #include "main/print_bridge.hpp"
 #include "native/helper_request.hpp"
@@ -23,27 +23,6 @@ namespace {
 
 using PickedFile = Result<std::optional<std::filesystem::path>>;
 
-// The dialog's one answer; a dialog that drops its callback unanswered closes the channel.
-class PendingPick {
-  public:
-    std::future<PickedFile> future() { return promise_.get_future(); }
-    void answer(PickedFile picked) {
-        promise_.set_value(std::move(picked));
-        answered_ = true;
-    }
-    ~PendingPick() {
-        if (!answered_) {
-            promise_.set_value(
-                fail("The ICC picker closed unexpectedly: the dialog ended "
-                     "without an answer."));
-        }
-    }
-
-  private:
-    std::promise<PickedFile> promise_;
-    bool answered_ = false;
-};
-
 PickedFile picked_file(platform::DialogAnswer<std::vector<std::filesystem::path>> answer) {
     if (!answer)
         return fail("Choose a local ICC file: " + std::move(answer).error());
@@ -52,21 +31,20 @@ PickedFile picked_file(platform::DialogAnswer<std::vector<std::filesystem::path>
     return std::optional<std::filesystem::path>((*answer)->front());
 }
 
-// Waits on a thread of the blocking pool, never on a worker.
-PickedFile pick_icc_file(platform::SystemDialogs& dialogs) {
-    auto pending = std::make_shared<PendingPick>();
-    std::future<PickedFile> picked = pending->future();
-    platform::OpenFileRequest request{{{"ICC profile", {"icc", "icm"}}}};
-    dialogs.pick_file(
-        std::move(request),
-        [pending](platform::DialogAnswer<std::vector<std::filesystem::path>> answer) mutable {
-            if (!pending)
-                return;  // a second answer of one dialog is not its answer
-            pending->answer(picked_file(std::move(answer)));
-            pending.reset();
-        });
-    pending.reset();
-    return picked.get();
+// Awaits the dialog without holding a thread, so that an open dialog neither stalls the blocking
+// pool nor keeps shutdown waiting.
+platform::Task<PickedFile> pick_icc_file(std::shared_ptr<platform::SystemDialogs> dialogs) {
+    using Answer = platform::DialogAnswer<std::vector<std::filesystem::path>>;
+    auto open = [dialogs](std::shared_ptr<DialogChannel<PickedFile>> channel) {
+        platform::OpenFileRequest request{{{"ICC profile", {"icc", "icm"}}}};
+        dialogs->pick_file(std::move(request),
+                           send_first_answer<PickedFile, Answer>(std::move(channel), picked_file));
+    };
+    auto receiving = receive_answer<PickedFile>(std::move(open));
+    std::optional<PickedFile> picked = co_await std::move(receiving);
+    if (!picked)
+        co_return fail("The ICC picker closed unexpectedly: the dialog ended without an answer.");
+    co_return std::move(*picked);
 }
 
 // The engine's "inspect-profile", called from a thread of the blocking pool.
@@ -166,8 +144,7 @@ Result<color::ColorProfile> import_picked(const std::filesystem::path& data_dir,
 }  // namespace
 
 platform::Task<CommandReply> import_color_profile_command(CommandContext context, Arguments) {
-    auto pick = [dialogs = context.dialogs] { return pick_icc_file(*dialogs); };
-    auto picking = platform::run_blocking(*context.runtime, std::move(pick));
+    auto picking = pick_icc_file(context.dialogs);
     CO_TRY(picked, picking);
     if (!picked->has_value())
         co_return nlohmann::json(nullptr);

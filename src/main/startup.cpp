@@ -5,6 +5,8 @@
 #include "main/app_config.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
+#include "main/data_folder_tidy.hpp"
+#include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
 #include "windows_print/windows_engine.hpp"
@@ -48,16 +50,22 @@ void tell_job_sources_to_stop(Backend& backend) {
 }  // namespace
 
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
+    platform::ignore_lease_signals();
     const std::filesystem::path data_dir = TRY(chosen_data_dir(options));
     TRY(create_data_dir(data_dir));
     platform::FileInstanceLock lock_file = TRY(take_instance_lock(data_dir));
     TRY(state::recover_pending_manual(data_dir));
+    auto backend_lock = std::make_shared<platform::AsyncLock>();
+    {
+        // Nothing else runs yet; the lock is held all the same, as by every other writer here.
+        const auto held = backend_lock->try_once();
+        tidy_data_folder(data_dir, TRY(state::load_state(data_dir)));
+    }
 
     auto assistant_runtime = std::make_shared<assistant::AssistantRuntime>();
     auto automation_controller = std::make_shared<automation::Controller>(data_dir);
     auto auth_state = std::make_shared<auth::AuthState>(options.app_identifier, data_dir);
     auto live_events_runtime = std::make_shared<live_events::Runtime>();
-    auto backend_lock = std::make_shared<platform::AsyncLock>();
     auto backend = std::make_shared<Backend>(Backend{
         .data_dir = data_dir,
         .backend_lock = std::move(backend_lock),

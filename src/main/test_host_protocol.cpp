@@ -28,12 +28,18 @@ Result<HostRequest> parse_request_line(std::string_view line) {
 }
 
 std::string answer_line(const CommandReply& reply) {
-    nlohmann::json answer = nlohmann::json::object();
-    if (reply)
-        answer["ok"] = *reply;
-    else
-        answer["error"] = reply.error();
-    return json::dump_compact(answer);
+    std::string line;
+    json::Writer writer(line);
+    writer.begin_object();
+    if (reply) {
+        writer.key("ok");
+        writer.compact_value(reply->text());
+    } else {
+        writer.key("error");
+        writer.string(reply.error());
+    }
+    writer.end_object();
+    return line;
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
+#include "platform/utf8.hpp"
 
 namespace native {
 namespace {
@@ -58,6 +59,11 @@ Result<std::string> canonical_path(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) {
         return fail("The artwork file is unavailable: " + platform::last_system_error_text());
+    }
+    // The engine and the records name the file by its real path as text: a real name that is not
+    // UTF-8 could be printed from a copy but never inspected or previewed, so no command takes it.
+    if (!platform::is_utf8(resolved)) {
+        return fail("The artwork file is unavailable: " + platform::system_error_text(EILSEQ));
     }
     return std::string(resolved);
 }

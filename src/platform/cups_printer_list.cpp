@@ -156,12 +156,24 @@ std::size_t text_bytes(const std::optional<std::string>& text) {
     return text ? 2 * (text->size() + 1) : 0;
 }
 
+// libcups answers a failed connection with whatever errno its later calls left ("Bad file
+// descriptor"); connecting once more gives its own reason for the failure.
+std::string unreachable_text() {
+    http_t* connection = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                      1, 30000, nullptr);
+    if (connection != nullptr)
+        httpClose(connection);
+    return "The print system could not be reached: " + cups_error_text();
+}
+
 }  // namespace
 
 Result<std::vector<PrinterInfo>> cups_printer_list() {
     cups::IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, printers_request().release(), "/"));
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return std::vector<PrinterInfo>{};
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return fail(unreachable_text());
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return fail(cups_error_text());
     const auto queues = read_queues(response.get());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 
 namespace platform {
@@ -21,6 +22,10 @@ Result<HeldSource> HeldSource::open(const std::filesystem::path& path) {
     // A shared whole-file lock: other readers share it, a writer's exclusive lock conflicts.
     if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
         return fail(last_system_error_text());
+    // The lock only meets writers that lock too; a program that just has the file open for
+    // writing (a download, an export) shows through the lease.
+    if (const ErrorNumber error = check_no_writer(descriptor); error != 0)
+        return fail(system_error_text(error));
     return held;
 }
 

@@ -46,13 +46,11 @@ class SystemFileSystem final : public FileSystem {
 
     ErrorNumber replace(const std::filesystem::path& from,
                         const std::filesystem::path& to) override {
-        if (::rename(from.c_str(), to.c_str()) != 0)
-            return errno;
-        // The rename is durable only once the folder that holds the new entry is on the disk.
-        std::filesystem::path folder = to.parent_path();
-        if (folder.empty())
-            folder = ".";
-        return sync_folder(folder);
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    ErrorNumber flush_folder(const std::filesystem::path& folder) override {
+        return sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
     }
 
     ErrorNumber remove(const std::filesystem::path& path) override {

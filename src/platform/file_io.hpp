@@ -25,9 +25,11 @@ class FileSystem {
     // Flushes the file's data and metadata to the disk.
     virtual ErrorNumber flush(int fd) = 0;
     virtual ErrorNumber close(int fd) = 0;
-    // Renames `from` onto `to`, replacing a file there, and returns once the rename is on the disk.
+    // Renames `from` onto `to`, replacing a file there.
     virtual ErrorNumber replace(const std::filesystem::path& from,
                                 const std::filesystem::path& to) = 0;
+    // Flushes a folder's entries to the disk, so that a rename into it survives a power loss.
+    virtual ErrorNumber flush_folder(const std::filesystem::path& folder) = 0;
     virtual ErrorNumber remove(const std::filesystem::path& path) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <set>
 #include <utility>
 
 #include "platform/gtk_handles.hpp"
@@ -65,6 +66,12 @@ Result<std::filesystem::path> local_path(GtkFileChooser* chooser) {
     return std::filesystem::path(path.get());
 }
 
+// The choosers on screen, touched on the GUI thread only.
+std::set<GtkFileChooserNative*>& open_choosers() {
+    static std::set<GtkFileChooserNative*> choosers;
+    return choosers;
+}
+
 template <class T>
 using Reader = DialogAnswer<T> (*)(GtkFileChooser*);
 
@@ -77,6 +84,7 @@ struct OpenDialog {
 template <class T>
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     auto* open = static_cast<OpenDialog<T>*>(data);
+    open_choosers().erase(GTK_FILE_CHOOSER_NATIVE(dialog));
     DialogCallback<T> done = std::move(open->done);
     if (response == GTK_RESPONSE_ACCEPT) {
         done(open->read(GTK_FILE_CHOOSER(dialog)));
@@ -112,6 +120,7 @@ void show(GtkFileChooserAction action, std::vector<FileFilter> filters, std::str
         g_object_set_data_full(G_OBJECT(dialog), "corvanta-open-dialog", open,
                                [](gpointer data) { delete static_cast<OpenDialog<T>*>(data); });
         g_signal_connect(dialog, "response", G_CALLBACK(on_response<T>), open);
+        open_choosers().insert(dialog);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     });
 }
@@ -147,6 +156,17 @@ void GtkSystemDialogs::save_file(SaveFileRequest request,
                                  DialogCallback<std::filesystem::path> done) {
     show<std::filesystem::path>(GTK_FILE_CHOOSER_ACTION_SAVE, std::move(request.filters),
                                 std::move(request.suggested_name), read_path, std::move(done));
+}
+
+// Each chooser goes without answering: its callback is dropped with it, which its caller sees.
+void GtkSystemDialogs::close_all() {
+    for (GtkFileChooserNative* dialog : std::exchange(open_choosers(), {})) {
+        g_signal_handlers_disconnect_matched(dialog, G_SIGNAL_MATCH_ID,
+                                             g_signal_lookup("response", GTK_TYPE_NATIVE_DIALOG), 0,
+                                             nullptr, nullptr, nullptr);
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+        g_object_unref(dialog);
+    }
 }
 
 // The dialog is modal and answers once it has closed; the asking thread does not wait for it.

@@ -13,6 +13,10 @@ class GtkSystemDialogs final : public SystemDialogs {
     void pick_folder(DialogCallback<std::filesystem::path> done) override;
     void save_file(SaveFileRequest request, DialogCallback<std::filesystem::path> done) override;
     void print_settings(PrintSettingsRequest request, DialogCallback<PrintOptions> done) override;
+
+    // Closes every open file chooser unanswered, so that shutdown never waits for the user. Call
+    // on the GUI thread.
+    static void close_all();
 };
 
 }  // namespace platform

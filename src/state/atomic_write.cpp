@@ -57,6 +57,9 @@ Status atomic_write(platform::FileSystem& files, const std::filesystem::path& pa
         (void)files.remove(temporary);
         return save_failure(error);
     }
+    // Once renamed, the new content is what every reader sees: a failed folder flush only leaves
+    // the rename less durable, and answering an error would make callers undo a save that happened.
+    (void)files.flush_folder(folder);
     return {};
 }
 

@@ -46,6 +46,9 @@ class ReceiptRewriteFails final : public platform::FileSystem {
             return EIO;
         return real.replace(from, to);
     }
+    platform::ErrorNumber flush_folder(const fs::path& folder) override {
+        return real.flush_folder(folder);
+    }
     platform::ErrorNumber remove(const fs::path& path) override { return real.remove(path); }
 
   private:

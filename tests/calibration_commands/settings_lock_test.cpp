@@ -94,11 +94,11 @@ TEST_F(DraftSettingsLock, ARulerWaitsForTheOpenDialogAndAWrongUnitDoesNot) {
     ASSERT_EQ(settings.wait_for(20s), std::future_status::ready);
     app::CommandReply cancelled = settings.get();
     ASSERT_TRUE(cancelled) << cancelled.error();
-    EXPECT_EQ(cancelled->at("saved"), false);
+    EXPECT_EQ(cancelled->tree().at("saved"), false);
     ASSERT_EQ(ruler.wait_for(20s), std::future_status::ready);
     app::CommandReply written = ruler.get();
     ASSERT_TRUE(written) << written.error();
-    EXPECT_EQ(written->at("expectedLengthMm"), 101.6);
+    EXPECT_EQ(written->tree().at("expectedLengthMm"), 101.6);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ manual::Json InProcessBackend::ok(const std::string& command, const manual::Json
         throw std::runtime_error(command + " did not answer");
     app::CommandReply reply = future.get();
     EXPECT_TRUE(reply) << command << ": " << (reply ? "" : reply.error());
-    return reply ? *reply : manual::Json();
+    return reply ? reply->tree() : manual::Json();
 }
 
 std::string InProcessBackend::printer_id(const std::string& queue) {

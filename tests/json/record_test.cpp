@@ -1,6 +1,7 @@
 #include "json/record.hpp"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "json/tree.hpp"
 
@@ -110,6 +111,18 @@ TEST(Record, MissingKeysTakeTheirDefaultsAndUnknownKeysAreSkipped) {
     EXPECT_EQ(outer->inner.count, 7u);
     EXPECT_FALSE(outer->inner.note.has_value());
     EXPECT_EQ(outer->shade, Shade::Light);
+}
+
+TEST(Record, NegativeZeroKeepsItsSignThroughAFloatField) {
+    for (const char* zero : {"-0", "-0.0", "-0e0"}) {
+        SCOPED_TRACE(zero);
+        const std::string text =
+            std::string(R"({"name":"n","scale":)") + zero + R"(,"inner":{"count":0}})";
+        auto outer = json::from_text<Outer>(text);
+        ASSERT_TRUE(outer.ok()) << outer.error();
+        EXPECT_TRUE(std::signbit(outer->scale));
+        EXPECT_NE(json::to_compact(*outer).find("\"scale\":-0.0,"), std::string::npos);
+    }
 }
 
 TEST(Record, PositionalArrayGivesTheFieldsInTableOrder) {

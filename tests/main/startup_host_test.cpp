@@ -1,6 +1,7 @@
 // Start-up as the front end's process meets it, through the test host: one instance per data
 // folder, and the recovery of jobs an earlier run left unfinished.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -83,6 +84,61 @@ TEST_F(StartupHostTest, InterruptedJobsBecomeUncertainAndNothingElseChanges) {
         expected["jobs"][job]["message"] = recovered;
     }
     EXPECT_EQ(after, expected);
+}
+
+TEST_F(StartupHostTest, StartUpDeletesUnnamedSpoolCopiesAndStaleTemporariesOnly) {
+    auto saved = nlohmann::json::parse(read_file(fixture("state-v1-interrupted-jobs.json")));
+    const std::filesystem::path named_temporary = data / "art" / ".write-5-1-5.tmp";
+    saved["jobs"][2]["filePath"] = named_temporary.string();
+    write_file(data / "state.json", saved.dump(2));
+    const std::filesystem::path spool = data / "manual-spool";
+    const std::filesystem::path outside = home.path() / "outside";
+    const std::vector<std::filesystem::path> kept = {
+        spool / "job-18f2a4c1b2d3e4f5-1a2b-3.pdf",  // an uncertain job's copy
+        spool / "job-18f2a4c1b2d3e4f5-1a2b-2.png",
+        named_temporary,
+        data / "notes.tmp",
+        data / ".write-own-name.tmp",
+        outside / ".write-9-1-9.tmp",  // reached only through a link
+    };
+    const std::vector<std::filesystem::path> deleted = {
+        spool / "job-18f2a4c1b2d3e4f5-1a2b-0.pdf",  // its job has left the history
+        data / ".write-18f2a4c1b2d3e4f5-1-7.tmp",
+        data / "calibration" / "drafts" / ".write-3-2-1.tmp",
+    };
+    for (const auto& path : kept)
+        write_file(path, "kept");
+    for (const auto& path : deleted)
+        write_file(path, "stale");
+    std::filesystem::create_directory_symlink(outside, data / "linked");
+
+    auto run = run_host(arguments(), {kProbe}, home.path());
+    ASSERT_EQ(run.exit_code, 0) << run.error_output;
+
+    for (const auto& path : kept)
+        EXPECT_EQ(read_file(path), "kept") << path;
+    for (const auto& path : deleted)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(data / "calibration" / "drafts"));
+}
+
+TEST_F(StartupHostTest, WithoutAPrintSystemGetPrintersSaysItCouldNotBeReached) {
+    const std::filesystem::path missing = home.path() / "no-scheduler.sock";
+    TestHost host(arguments(), home.path(),
+                  {{"CUPS_SERVER", missing.string()}, {"CUPS_SERVERROOT", home.path().string()}});
+    EXPECT_EQ(host.request(R"({"cmd":"get_printers"})"),
+              "{\"error\":\"The print system could not be reached: Host is down "
+              "(0x00000502)\"}");
+    EXPECT_EQ(host.wait(), 0);
+}
+
+TEST_F(StartupHostTest, AStateFileThatIsAPipeFailsStartUpWithoutWaiting) {
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(::mkfifo((data / "state.json").c_str(), 0600), 0);
+    auto run = run_host(arguments(), {kProbe}, home.path());
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.error_output, "Could not read saved presets: Invalid argument (os error 22)\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(data / "state.json"));
 }
 
 TEST_F(StartupHostTest, DamagedStateFailsStartUpAndStaysAsItWas) {

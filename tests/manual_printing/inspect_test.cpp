@@ -109,4 +109,23 @@ TEST_F(Inspect, TheFileIsCheckedBeforeTheEngineRuns) {
     EXPECT_EQ(inspect("a b", pdf), (Json{{"error", "Invalid preset identifier."}}));
 }
 
+// The engine names files by their real path as text, so a real name that is not UTF-8 is refused
+// by every command alike, printing included.
+TEST_F(Inspect, ARealNameThatIsNotUtf8IsRefusedByEveryCommand) {
+    const std::string id = session.new_preset("Photo", "photo").at("id");
+    session.ok("open_print_settings", {{"presetId", id}});
+    const auto odd = session.home() / "odd-\xff";
+    std::filesystem::create_directories(odd);
+    manual::write_pdf(odd / "art.pdf", 1, 100, 150);
+    const auto link = session.home() / "linked.pdf";
+    std::filesystem::create_symlink(odd / "art.pdf", link);
+    const Json refused = {{"error",
+                           "The artwork file is unavailable: Invalid or incomplete "
+                           "multibyte or wide character (os error 84)"}};
+    const Json arguments = {{"filePath", link.string()}, {"presetId", id}};
+    EXPECT_EQ(session.call("inspect_document", arguments), refused);
+    EXPECT_EQ(session.call("render_artwork_preview", arguments), refused);
+    EXPECT_EQ(session.call("print_file", arguments), refused);
+}
+
 }  // namespace

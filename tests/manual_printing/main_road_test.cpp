@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "manual_printing/support_manual_session.hpp"
+#include "support/plain_writer.hpp"
 
 namespace {
 
@@ -63,6 +64,32 @@ TEST(MainRoad, PresetSettingsInspectionPrintAndHistory) {
     EXPECT_EQ(state.at("jobs").at(0), job);
     EXPECT_EQ(state.at("selectedPresetId"), id);
     EXPECT_EQ(state.at("presets").at(0), preset);
+}
+
+// A program that merely has the artwork open for writing (a download in progress) takes no lock;
+// the print is refused and recorded as failed until it lets go. A backslash is part of a name.
+TEST(MainRoad, AnArtworkStillOpenForWritingIsNotPrinted) {
+    manual::Session session({settings_ok});
+    const auto pdf = session.home() / "odd\\name.pdf";
+    manual::write_pdf(pdf, 1, 100, 150);
+    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
+    session.ok("open_print_settings", {{"presetId", id}});
+    const Json arguments = {{"filePath", pdf.string()}, {"presetId", id}};
+    const std::size_t documents_before = manual::received_documents("photo").size();
+    {
+        testing_support::PlainWriter download(pdf);
+        EXPECT_EQ(session.error("print_file", arguments),
+                  "Artwork is unavailable or still being written: Resource temporarily "
+                  "unavailable (os error 11)");
+    }
+    const Json failed = session.ok("get_app_state", Json::object()).at("jobs").at(0);
+    EXPECT_EQ(failed.at("status"), "failed");
+    EXPECT_EQ(failed.at("fileName"), "odd\\name.pdf");
+    EXPECT_EQ(manual::received_documents("photo").size(), documents_before);
+
+    const Json job = session.ok("print_file", arguments);
+    EXPECT_EQ(job.at("status"), "submitted");
+    EXPECT_EQ(job.at("fileName"), "odd\\name.pdf");
 }
 
 }  // namespace

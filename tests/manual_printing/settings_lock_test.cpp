@@ -90,7 +90,7 @@ class SettingsLock : public testing::Test {
         EXPECT_EQ(future.wait_for(20s), std::future_status::ready) << command;
         app::CommandReply reply = future.get();
         EXPECT_TRUE(reply) << command << ": " << (reply ? "" : reply.error());
-        return reply ? *reply : Json();
+        return reply ? reply->tree() : Json();
     }
 
     testing_support::TempDir home;
@@ -125,11 +125,11 @@ TEST_F(SettingsLock, GetAppStateWaitsForTheOpenDialogAndGetPrintersDoesNot) {
     ASSERT_EQ(settings.wait_for(20s), std::future_status::ready);
     app::CommandReply cancelled = settings.get();
     ASSERT_TRUE(cancelled) << cancelled.error();
-    EXPECT_EQ(cancelled->at("saved"), false);
+    EXPECT_EQ(cancelled->tree().at("saved"), false);
     ASSERT_EQ(state.wait_for(20s), std::future_status::ready);
     app::CommandReply view = state.get();
     ASSERT_TRUE(view) << view.error();
-    EXPECT_EQ(view->at("presets").size(), 1u);
+    EXPECT_EQ(view->tree().at("presets").size(), 1u);
 }
 
 }  // namespace

@@ -76,6 +76,10 @@ Session::~Session() {
     EXPECT_EQ(exit_code, 0) << session_.host().error_output();
 }
 
+std::string Session::answer_line(const std::string& command, const Json& arguments) {
+    return session_.answer_line(command, arguments);
+}
+
 Json Session::call(const std::string& command, const Json& arguments) {
     return session_.call(command, arguments);
 }

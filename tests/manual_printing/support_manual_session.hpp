@@ -39,6 +39,8 @@ class Session {
 
     // The answer object: {"ok": value} or {"error": text}.
     Json call(const std::string& command, const Json& arguments);
+    // The same answer line as the host wrote it.
+    std::string answer_line(const std::string& command, const Json& arguments);
     // The value of an answer that must succeed; a failing answer fails the test.
     Json ok(const std::string& command, const Json& arguments);
     // The text of an answer that must fail; "" when it succeeded (which fails the test).

@@ -120,6 +120,9 @@ TEST_F(ValidateFile, LinksAreResolvedAndTheTargetIsJudged) {
     fs::create_symlink(root_ / "nowhere.pdf", root_ / "dangling.pdf");
     fs::create_symlink(root_ / "loop-b.pdf", root_ / "loop-a.pdf");
     fs::create_symlink(root_ / "loop-a.pdf", root_ / "loop-b.pdf");
+    fs::create_directory(root_ / "odd-\xff");
+    write("odd-\xff/a.pdf", pdf);
+    fs::create_symlink(root_ / "odd-\xff" / "a.pdf", root_ / "plain.pdf");
 
     struct Case {
         std::string path;
@@ -135,6 +138,7 @@ TEST_F(ValidateFile, LinksAreResolvedAndTheTargetIsJudged) {
         {at("dir-link.pdf"), "Choose a file, not a folder."},
         {at("dangling.pdf"), "The artwork file is unavailable: No such file or directory (os error 2)"},
         {at("loop-a.pdf"), "The artwork file is unavailable: Too many levels of symbolic links (os error 40)"},
+        {at("plain.pdf"), "The artwork file is unavailable: Invalid or incomplete multibyte or wide character (os error 84)"},
     };
     // clang-format on
     for (const Case& c : cases)

@@ -4,11 +4,14 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
 #include "main/picker_commands.hpp"
+#include "main/profile_commands.hpp"
 
 namespace {
 
@@ -37,14 +40,15 @@ class FakeDialogs final : public platform::SystemDialogs {
 };
 
 // Asio hands a spawned coroutine's value back through a default-constructed slot.
-platform::Task<std::optional<Picked>> in_slot(platform::Task<Picked> task) {
+template <class T>
+platform::Task<std::optional<T>> slotted(platform::Task<T> task) {
     co_return co_await std::move(task);
 }
 
 template <class Pick>
 Picked run(Pick pick, std::shared_ptr<FakeDialogs> dialogs) {
     platform::AsyncRuntime runtime(2, 2);
-    auto task = in_slot(pick(std::move(dialogs)));
+    auto task = slotted(pick(std::move(dialogs)));
     return *boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future)
                 .get();
 }
@@ -122,6 +126,35 @@ TEST(PickerChannel, FileDialogOffersTheArtworkTypesInOrder) {
         {"JPEG", {"jpg", "jpeg"}},
     };
     EXPECT_EQ(filters, expected);
+}
+
+// An open ICC import dialog holds no thread: with a single thread in the blocking pool, other
+// blocking work still runs while the dialog waits for the user.
+TEST(PickerChannel, AnOpenIccImportDialogHoldsNoThread) {
+    auto dialogs = std::make_shared<FakeDialogs>();
+    std::promise<DialogCallback<Paths>> opened;
+    dialogs->on_file = [&opened](DialogCallback<Paths> done) { opened.set_value(std::move(done)); };
+    auto runtime = std::make_shared<platform::AsyncRuntime>(1, 1);
+    auto importing = boost::asio::co_spawn(
+        runtime->executor(),
+        slotted(app::import_color_profile_command({runtime, nullptr, dialogs},
+                                                  app::Arguments(nlohmann::json::object()))),
+        boost::asio::use_future);
+    DialogCallback<Paths> answer = opened.get_future().get();
+
+    auto other_work = boost::asio::co_spawn(
+        runtime->executor(), slotted(platform::run_blocking(*runtime, [] { return 7; })),
+        boost::asio::use_future);
+    ASSERT_EQ(other_work.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto seven = other_work.get();
+    ASSERT_TRUE(*seven) << seven->error();
+    EXPECT_EQ(seven->value(), 7);
+
+    answer(std::optional<Paths>());  // the user cancels
+    ASSERT_EQ(importing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto reply = importing.get();
+    ASSERT_TRUE(*reply) << reply->error();
+    EXPECT_EQ((*reply)->text(), "null");
 }
 
 }  // namespace

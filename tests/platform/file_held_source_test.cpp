@@ -25,6 +25,23 @@ TEST(HeldSource, SharesTheFileWithReadersButNotWithALockingWriter) {
     ::close(writer);
 }
 
+TEST(HeldSource, IsNotHeldWhileTheFileIsOpenForWritingWithoutALock) {
+    testing_support::TempFolder folder;
+    testing_support::write_file(folder / "art.pdf", "%PDF-1.7\n");
+    const int writer = ::open((folder / "art.pdf").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const auto refused = HeldSource::open(folder / "art.pdf");
+    ::close(writer);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Resource temporarily unavailable (os error 11)");
+    // The lease is released at once: the writer may come back while the source is held.
+    auto held = HeldSource::open(folder / "art.pdf");
+    ASSERT_TRUE(held) << held.error();
+    const int again = ::open((folder / "art.pdf").c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    EXPECT_GE(again, 0);
+    ::close(again);
+}
+
 TEST(HeldSource, GivesTheSystemTextWhenTheFileCannotBeOpened) {
     testing_support::TempFolder folder;
     const auto missing = HeldSource::open(folder / "missing.pdf");

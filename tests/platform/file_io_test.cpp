@@ -43,6 +43,7 @@ TEST(SystemFileSystem, WritesFlushesAndReplaces) {
     EXPECT_EQ(files().flush(file.fd), 0);
     EXPECT_EQ(files().close(file.fd), 0);
     EXPECT_EQ(files().replace(temporary, target), 0);
+    EXPECT_EQ(files().flush_folder(temp.path()), 0);
     EXPECT_EQ(read_file(target), content);
     EXPECT_FALSE(fs::exists(temporary));
 }
@@ -58,6 +59,7 @@ TEST(SystemFileSystem, FailuresGiveTheirErrorNumber) {
     EXPECT_EQ(files().remove(temp.path() / "missing"), ENOENT);
     EXPECT_EQ(files().create_new(temp.path() / "missing" / "x").error, ENOENT);
     EXPECT_EQ(files().flush(-1), EBADF);
+    EXPECT_EQ(files().flush_folder(temp.path() / "missing"), ENOENT);
     const std::uint8_t byte = 0;
     EXPECT_EQ(files().write_all(-1, {&byte, 1}), EBADF);
     EXPECT_EQ(read_file(file), "x");

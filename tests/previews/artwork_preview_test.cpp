@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ TEST_F(ArtworkPreview, OnePictureOfTheSheetForTwelvePagesAndNoFileLeft) {
     EXPECT_EQ(answer["ok"].at("document").at("pageCount"), 12);
     EXPECT_EQ(answer["ok"].at("document").at("pages").size(), 12u);
     EXPECT_EQ(files_in(session.data() / "previews"), 0u);
+}
+
+// Answers are written from their records: keys in the records' declared order, not sorted.
+TEST_F(ArtworkPreview, AnswersKeepTheirRecordsFieldOrder) {
+    manual::write_pdf(pdf, 1, 100, 150);
+    const std::string id = saved_preset();
+
+    const std::string preview = session.answer_line("render_artwork_preview",
+                                                    {{"filePath", pdf.string()}, {"presetId", id}});
+    EXPECT_TRUE(preview.starts_with(R"({"ok":{"png":[137,80,78,71,)")) << preview.substr(0, 80);
+    EXPECT_NE(preview.find(R"(],"document":{)"), std::string::npos);
+
+    const std::string printers = session.answer_line("get_printers", Json::object());
+    EXPECT_TRUE(std::regex_search(
+        printers, std::regex(R"(^\{"ok":\[\{"id":"win-[0-9a-f]{64}","name":"[^"]+",)"
+                             R"("state":"[a-z]+","reasons":\[)")))
+        << printers;
 }
 
 TEST_F(ArtworkPreview, RefusalsComeBeforeAnythingIsRendered) {

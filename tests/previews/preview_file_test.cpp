@@ -123,7 +123,7 @@ class PreviewFile : public testing::Test {
     Json ok(const std::string& command, const Json& arguments) {
         app::CommandReply reply = call(command, arguments);
         EXPECT_TRUE(reply) << command << ": " << (reply ? "" : reply.error());
-        return reply ? *reply : Json();
+        return reply ? reply->tree() : Json();
     }
     std::string printer_id(const std::string& queue) {
         for (const Json& printer : ok("get_printers", Json::object())) {

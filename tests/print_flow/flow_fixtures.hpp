@@ -72,6 +72,9 @@ class HookedFileSystem final : public platform::FileSystem {
                                   const std::filesystem::path& to) override {
         return real().replace(from, to);
     }
+    platform::ErrorNumber flush_folder(const std::filesystem::path& folder) override {
+        return real().flush_folder(folder);
+    }
     platform::ErrorNumber remove(const std::filesystem::path& path) override {
         return real().remove(path);
     }

@@ -2,6 +2,7 @@
 // tickets the engine's ticket code made, the real engine, and what the scheduler received.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -31,8 +32,8 @@ class PrintOnTestPrinters : public testing::Test {
   protected:
     void SetUp() override {
         received::use_rig();
-        const auto fixture = std::filesystem::path(__FILE__).parent_path() / "fixtures" /
-                             "state-v1-test-printers.json";
+        const auto fixture = std::filesystem::path(std::getenv("CORVANTA_SOURCE_DIR")) / "tests" /
+                             "print_flow" / "fixtures" / "state-v1-test-printers.json";
         std::filesystem::copy_file(fixture, data / "state.json");
         rig_tickets::save_default_ticket(*spooler, "photo",
                                          state::snapshot_path(data.path(), "snapshot-photo"));

@@ -19,6 +19,7 @@
 #include "native/fake_engine.hpp"
 #include "native/preview_fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/plain_writer.hpp"
 
 namespace {
 
@@ -319,17 +320,31 @@ TEST_F(PrintFlow, ASourceChangedDuringTheCopyIsRefusedAndNothingIsSubmitted) {
 }
 
 TEST_F(PrintFlow, ASourceStillBeingWrittenIsRefused) {
-    const int writer = ::open(artwork.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const auto refused = [&](const char* name) {
+        const auto job = print(arguments());
+        ASSERT_FALSE(job) << name;
+        EXPECT_EQ(job.error(),
+                  "Artwork is unavailable or still being written: Resource temporarily "
+                  "unavailable (os error 11)")
+            << name;
+        EXPECT_EQ(saved_jobs(data.path()).front().status, "failed") << name;
+        EXPECT_EQ(spool_files(data.path()), 0u) << name;
+    };
+    {
+        const int writer = ::open(artwork.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+        refused("a locking writer");
+        ::close(writer);
+    }
+    {
+        testing_support::PlainWriter writer(artwork);
+        refused("a writer without a lock in another process");
+    }
+    EXPECT_TRUE(print_calls().empty());
     const auto job = print(arguments());
-    ::close(writer);
-    ASSERT_FALSE(job);
-    EXPECT_EQ(job.error(),
-              "Artwork is unavailable or still being written: Resource temporarily unavailable "
-              "(os error 11)");
-    EXPECT_EQ(saved_jobs(data.path()).front().status, "failed");
-    EXPECT_EQ(spool_files(data.path()), 0u);
+    ASSERT_TRUE(job) << job.error();
+    EXPECT_EQ(job->status, "submitted");
 }
 
 TEST_F(PrintFlow, AnExistingFileOfTheSpoolNameIsNeitherUsedNorDeleted) {

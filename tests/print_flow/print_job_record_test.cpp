@@ -19,7 +19,8 @@ TEST(JobSource, AssistantOnlyDirectlyInItsSpoolFolder) {
         {spool + "/job-1.pdf", false, "assistant"},
         {spool + "//job-1.pdf", false, "assistant"},
         {spool + "/./job-1.pdf", false, "assistant"},
-        {"/home/u/.local/share/com.corvanta.assist\\assistant-spool\\job-1.pdf", false, "assistant"},
+        {"/home/u/.local/share/com.corvanta.assist\\assistant-spool\\job-1.pdf", false, "manual"},
+        {spool + "/odd\\job-1.pdf", false, "assistant"},
         {spool + "/sub/job-1.pdf", false, "manual"},
         {data.string() + "/Assistant-spool/job-1.pdf", false, "manual"},
         {"home/u/.local/share/com.corvanta.assist/assistant-spool/job-1.pdf", false, "manual"},
@@ -36,7 +37,8 @@ TEST(JobFileName, TheLastComponentAsText) {
     // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"/art/photo.png", "photo.png"},
-        {"C:\\Users\\u\\photo.jpg", "photo.jpg"},
+        {"/art/odd\\name.pdf", "odd\\name.pdf"},
+        {"/art\\photo.jpg", "art\\photo.jpg"},
         {"/art/photo.png/", "photo.png"},
         {"/art/\xff.pdf", "\xEF\xBF\xBD.pdf"},
         {"/", ""},

@@ -35,7 +35,10 @@ inline std::string env(const char* name) {
     return value ? value : "";
 }
 
+// ctest names the source folder; __FILE__ is relative where a compiler cache rewrites paths.
 inline std::filesystem::path script() {
+    if (const std::string source = env("CORVANTA_SOURCE_DIR"); !source.empty())
+        return std::filesystem::path(source) / "tests" / "rig" / "test-printers";
     return std::filesystem::path(__FILE__).parent_path() / "test-printers";
 }
 

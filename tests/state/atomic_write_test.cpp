@@ -143,7 +143,7 @@ TEST(AtomicWrite, FolderWithoutWritePermissionStaysAsItWas) {
     EXPECT_EQ(names_in(folder), std::set<std::string>{"state.json"});
 }
 
-enum class Step { Create, Write, Flush, Close, Move };
+enum class Step { Create, Write, Flush, Close, Move, FlushFolder };
 
 // The real file calls, except that one chosen step fails with a chosen error after doing part of
 // its work, as a full disk or a failing device would.
@@ -172,6 +172,9 @@ class FailingFileSystem final : public platform::FileSystem {
     }
     platform::ErrorNumber replace(const fs::path& from, const fs::path& to) override {
         return step_ == Step::Move ? error_ : real().replace(from, to);
+    }
+    platform::ErrorNumber flush_folder(const fs::path& folder) override {
+        return step_ == Step::FlushFolder ? error_ : real().flush_folder(folder);
     }
     platform::ErrorNumber remove(const fs::path& path) override { return real().remove(path); }
 
@@ -218,6 +221,22 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         EXPECT_TRUE(std::regex_match(files.created().filename().string(), temporary_name))
             << files.created();
     }
+}
+
+// After the rename every reader sees the new content: a failing folder flush must not make the
+// caller believe, and undo, a save that took place.
+TEST(AtomicWrite, FailedFolderFlushAfterTheRenameIsASuccess) {
+    TempFolder temp;
+    const fs::path target = temp.path() / "state.json";
+    write_file(target, "old");
+    FailingFileSystem files(Step::FlushFolder, EIO);
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+
+    const Status written = state::atomic_write(files, target, bytes);
+
+    EXPECT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(names_in(temp.path()), std::set<std::string>{"state.json"});
 }
 
 TEST(AtomicWrite, ConcurrentWritersLeaveOneWholeContent) {

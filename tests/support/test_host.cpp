@@ -185,12 +185,16 @@ HostSession::HostSession(const Start& start) : data_(home_.path() / "data") {
     host_.emplace(arguments, home_.path());
 }
 
-nlohmann::json HostSession::call(std::string_view command, const nlohmann::json& arguments) {
+std::string HostSession::answer_line(std::string_view command, const nlohmann::json& arguments) {
     const nlohmann::json request{{"cmd", command}, {"args", arguments}};
-    const std::string answer = host_->request(request.dump());
+    std::string answer = host_->request(request.dump());
     if (answer.empty())
         throw std::runtime_error("the test host did not answer " + std::string(command));
-    return nlohmann::json::parse(answer);
+    return answer;
+}
+
+nlohmann::json HostSession::call(std::string_view command, const nlohmann::json& arguments) {
+    return nlohmann::json::parse(answer_line(command, arguments));
 }
 
 }  // namespace testing_support

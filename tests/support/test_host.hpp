@@ -67,6 +67,8 @@ class HostSession {
     TestHost& host() { return *host_; }
     // The answer object of one command: {"ok": …} or {"error": "…"}; throws when there is none.
     nlohmann::json call(std::string_view command, const nlohmann::json& arguments);
+    // The same answer as the host wrote it, to check its bytes.
+    std::string answer_line(std::string_view command, const nlohmann::json& arguments);
 
   private:
     TempDir home_;

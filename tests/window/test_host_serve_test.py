@@ -45,6 +45,38 @@ def request(port, method, path, body=None, headers=None):
     return answer
 
 
+def refused_from_header(port, headers):
+    """Sends a request header announcing a large body and none of the body: the status line of
+    the answer, or None when the server waits for the body instead."""
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as raw:
+        lines = [f"POST /ipc HTTP/1.1", *headers, "Content-Length: 50000000", "", ""]
+        raw.sendall("\r\n".join(lines).encode())
+        try:
+            return raw.recv(4096).split(b"\r\n", 1)[0].decode()
+        except socket.timeout:
+            return None
+
+
+def served_after_idle_clients(port, idle_seconds):
+    """Fills every connection slot with clients that send nothing, then tries GET / until it is
+    answered: the seconds it took, or None."""
+    idle = [socket.create_connection(("127.0.0.1", port)) for _ in range(64)]
+    started = time.monotonic()
+    try:
+        while time.monotonic() - started < idle_seconds:
+            try:
+                status, _, _ = request(port, "GET", "/")
+                if status == 200:
+                    return time.monotonic() - started
+            except (OSError, http.client.HTTPException):
+                pass
+            time.sleep(0.5)
+        return None
+    finally:
+        for client in idle:
+            client.close()
+
+
 def main():
     test_host = sys.argv[1]
     temp = tempfile.mkdtemp(prefix="test-host-serve-")
@@ -76,6 +108,20 @@ def main():
                 check(status == 200 and media_type == "application/json" and body.decode() == answer,
                       f"POST /ipc {json.dumps(line)} answers as standard input does: {answer}")
             check(len(expected) == len(REQUESTS), "standard input answered every request")
+
+            ours = f"Host: 127.0.0.1:{port}"
+            for headers, status in [
+                ([ours, "Origin: http://elsewhere.example", "Content-Type: application/json"],
+                 "HTTP/1.1 403 Forbidden"),
+                ([ours, "Content-Type: text/plain"], "HTTP/1.1 415 Unsupported Media Type"),
+                (["Host: elsewhere.example", "Content-Type: application/json"],
+                 "HTTP/1.1 403 Forbidden"),
+            ]:
+                check(refused_from_header(port, headers) == status,
+                      f"{status} is answered before the body is sent: {headers}")
+            waited = served_after_idle_clients(port, 20)
+            check(waited is not None and waited < 15,
+                  f"64 idle clients are closed after their idle time ({waited} s)")
             host.stdin.close()
             check(host.wait(timeout=30) == 0, "the test host ends at the end of its input")
         finally:

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Smoke test of the real application window under a virtual display.
 
-Starts corvanta-print under xvfb-run with its test control on standard input, then checks that the
-window appears with its configured size and title, that the page loads from the embedded front end
-at the app's origin, that commands round-trip through the page with the same answers as the test
-host gives, that nothing outside the app's top frame reaches the commands, and saves a screenshot.
+Starts the test build of the application (corvanta-print-test-window) under xvfb-run with its test
+control on standard input, then checks that the window appears with its configured size and title,
+that the page loads from the embedded front end at the app's origin, that commands round-trip
+through the page with the same answers as the test host gives, that nothing outside the app's top
+frame reaches the commands, that closing the window with a dialog open ends the application, and
+saves a screenshot. The installed application (corvanta-print) must refuse the test control.
 
-usage: window_smoke_test.py <corvanta-print> <corvanta-test-host> <screenshot.png>
+usage: window_smoke_test.py <corvanta-print-test-window> <corvanta-print> <corvanta-test-host>
+                            <screenshot.png>
 """
 import json
 import os
@@ -27,7 +30,7 @@ WIDTH, HEIGHT = 1100, 790
 ALREADY_RUNNING = "This CORVANTA application is already running. Use its existing window."
 # The same requests go through the page and through the test host.
 ROUND_TRIPS = [
-    ("update_status", {}),
+    ("get_printers", {}),
     ("select_preset", {}),
     ("select_preset", {"presetId": 5}),
     ("no_such_command", {}),
@@ -183,7 +186,14 @@ def check_drops(window, temp, screenshot):
     check(window.line().startswith("SNAPSHOT "), "a screenshot after the drops is saved")
 
 
-def run_checks(app, test_host, screenshot, temp):
+def dialog_count():
+    """How many top-level windows other than the main window are shown."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    return sum(1 for line in tree.splitlines() if "(has no name)" not in line
+               and f'"{TITLE}"' not in line and re.search(r"\d+x\d+\+", line))
+
+
+def run_checks(app, installed_app, test_host, screenshot, temp):
     env = dict(os.environ)
     for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
         env[name] = os.path.join(temp, name.lower())
@@ -274,33 +284,81 @@ def run_checks(app, test_host, screenshot, temp):
         check(page_answer(window, *ROUND_TRIPS[-1]) == expected[-1],
               "commands still answer after the refused navigations")
 
-        second = subprocess.run([app], capture_output=True, text=True, env=env, timeout=60)
+        second = subprocess.run([installed_app], capture_output=True, text=True, env=env,
+                                timeout=60)
         check(second.returncode != 0 and ALREADY_RUNNING in second.stderr,
               "a second start ends with the already-running text while the window is open")
 
+        before = dialog_count()
+        window.eval("window.__corvanta.invoke('import_color_profile', {}).catch(() => {}); return true")
+        deadline = time.monotonic() + 20
+        while dialog_count() == before and time.monotonic() < deadline:
+            time.sleep(0.1)
+        check(dialog_count() > before, "import_color_profile opens a file dialog")
         window.send("close")
-        check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
+        try:
+            ended = window.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            ended = None
+        check(ended == 0, "closing the window with the import dialog open ends the application")
         data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
         check(os.path.exists(os.path.join(data_dir, "print-app.lock")),
               "the application kept its data in $XDG_DATA_HOME/com.corvanta.assist")
+
+        if window.process.poll() is None:
+            window.process.kill()
+            window.process.wait()
+        window = Window(app, env)
+        check(window_geometry() == (WIDTH, HEIGHT), "the next start shows its window")
+        window.send("close")
+        check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
     finally:
         if window.process.poll() is None:
             window.process.kill()
             window.process.wait()
 
+    refused = subprocess.run([installed_app, "--test-control"], capture_output=True, text=True,
+                             env=env, timeout=60, stdin=subprocess.DEVNULL)
+    check(refused.returncode == 2 and refused.stderr == "Unknown option --test-control.\n",
+          "the installed application has no test control")
+    check_damaged_state_is_shown(installed_app, env, temp)
+
+
+def check_damaged_state_is_shown(installed_app, env, temp):
+    """A start that fails on a damaged state.json says so in a dialog, not only on stderr."""
+    env = dict(env, XDG_DATA_HOME=os.path.join(temp, "damaged"))
+    data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
+    os.makedirs(data_dir)
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "main", "fixtures",
+                           "state-v1-cut-off.json")
+    shutil.copy(fixture, os.path.join(data_dir, "state.json"))
+    app = subprocess.Popen([installed_app], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, env=env)
+    try:
+        shown = window_geometry() is not None
+        kind = subprocess.run(["xprop", "-name", TITLE, "_NET_WM_WINDOW_TYPE"],
+                              capture_output=True, text=True).stdout
+        check(shown and "_NET_WM_WINDOW_TYPE_DIALOG" in kind and app.poll() is None,
+              "a damaged state.json is shown in a dialog that waits for the user")
+    finally:
+        app.terminate()
+        _, error = app.communicate(timeout=30)
+    check(error.decode().startswith("Saved presets could not be read. The original file has been "
+                                    "preserved: "), "the same text is written to stderr")
+
 
 def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
-        app, test_host, screenshot = sys.argv[2:5]
+    if len(sys.argv) == 6 and sys.argv[1] == "--inside":
+        app, installed_app, test_host, screenshot = sys.argv[2:6]
         temp = tempfile.mkdtemp(prefix="window-smoke-")
         try:
-            run_checks(app, test_host, screenshot, temp)
+            run_checks(app, installed_app, test_host, screenshot, temp)
         except Exception as error:  # a hung or vanished window is one more failure
             check(False, f"the smoke test ran to its end ({type(error).__name__}: {error})")
         finally:
             shutil.rmtree(temp, ignore_errors=True)
         return 1 if failures else 0
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
     # Parallel xvfb-run -a calls can race for one display number; start the search at a random one.
