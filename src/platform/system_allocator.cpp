@@ -19,4 +19,8 @@ void bound_allocator() {
     mallopt(M_ARENA_MAX, arenas);
 }
 
+void release_free_memory() {
+    malloc_trim(0);
+}
+
 }  // namespace platform

@@ -6,4 +6,7 @@ namespace platform {
 
 void bound_allocator();
 
+// Hands the free memory of every arena back to the system; at the end of a job.
+void release_free_memory();
+
 }  // namespace platform
