@@ -67,12 +67,11 @@ Status set_colour_handling(platform::DocumentSink& sink,
 }
 
 Result<Raster> page_raster(const Artwork& artwork, std::size_t index,
-                           const native::DocumentInfo& document,
-                           const native::HelperRequest& request) {
+                           const native::DocumentInfo& document, PageConversion& conversion) {
     const native::PageInfo& page = document.pages.at(index);
     Raster picture = TRY(raster(artwork, index, page.scaled_width_mm, page.scaled_height_mm,
                                 print_dpi, print_longest_edge));
-    TRY(convert(picture, request));
+    TRY(conversion.apply(picture));
     return picture;
 }
 
@@ -113,7 +112,7 @@ Status send_page(platform::DocumentSink& sink, const Raster& picture,
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
                   const native::HelperRequest& request, std::uint32_t copies,
-                  const std::optional<Raster>& image) {
+                  const std::optional<Raster>& image, PageConversion& conversion) {
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
         for (std::size_t i = 0; i < document.page_count; ++i) {
             const platform::DeviceRect destination =
@@ -122,7 +121,7 @@ Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                 TRY(send_page(sink, *image, destination));
                 continue;
             }
-            const Raster picture = TRY(page_raster(artwork, i, document, request));
+            const Raster picture = TRY(page_raster(artwork, i, document, conversion));
             TRY(send_page(sink, picture, destination));
         }
     }
@@ -150,14 +149,16 @@ Result<json::Tree> submit(const EngineServices& services, const Artwork& artwork
     TRY(set_colour_handling(*sink, request.color_management));
 
     // An image is decoded once for all copies, before anything reaches the spooler.
+    PageConversion conversion(request);
     std::optional<Raster> image;
     if (std::holds_alternative<Artwork::Image>(artwork.form))
-        image = TRY(page_raster(artwork, 0, document, request));
+        image = TRY(page_raster(artwork, 0, document, conversion));
 
     const int job = sink->start_doc(std::string(print_document_name));
     if (job <= 0)
         return fail("Windows did not accept the print document. Check the queue before retrying.");
-    if (auto sent = send_pages(*sink, artwork, document, paper, request, copies, image); !sent) {
+    if (auto sent = send_pages(*sink, artwork, document, paper, request, copies, image, conversion);
+        !sent) {
         sink->abort_doc();
         return incomplete(std::move(sent).error());
     }
