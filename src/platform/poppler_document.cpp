@@ -93,6 +93,7 @@ Points displayed_points(const poppler::page& page) {
 }  // namespace
 
 struct PdfDocument::State {
+    std::filesystem::path path;
     std::unique_ptr<poppler::document> document;
 };
 
@@ -105,6 +106,7 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
     prepare_poppler();
     last_diagnostic.clear();
     auto state = std::make_unique<State>();
+    state->path = path;
     state->document.reset(poppler::document::load_from_file(path.string()));
     if (!state->document) {
         std::string message = "The PDF file is damaged or cannot be read";
@@ -116,6 +118,10 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
         return fail(coded("The PDF file is protected by a password", wrong_password_code));
     }
     return PdfDocument(std::move(state));
+}
+
+Result<PdfDocument> PdfDocument::reopen() const {
+    return open(state_->path);
 }
 
 std::size_t PdfDocument::page_count() const {
@@ -136,6 +142,13 @@ Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
 
 Result<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, std::uint32_t width,
                                                            std::uint32_t height) const {
+    std::vector<std::uint8_t> pixels;
+    TRY(render_page_into(index, width, height, pixels));
+    return pixels;
+}
+
+Status PdfDocument::render_page_into(std::size_t index, std::uint32_t width, std::uint32_t height,
+                                     std::vector<std::uint8_t>& pixels) const {
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         return fail(coded("The requested page size is invalid", invalid_argument_code));
     }
@@ -165,13 +178,17 @@ Result<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, st
     }
     // argb32 is 0xAARRGGBB in native order: B, G, R, A in memory on this little-endian machine.
     const std::size_t row_bytes = std::size_t{width} * 4;
-    std::vector<std::uint8_t> pixels(row_bytes * height);
+    pixels.resize(row_bytes * height);  // every byte is written below
     const char* source = image.const_data();
     const std::size_t stride = static_cast<std::size_t>(image.bytes_per_row());
+    if (stride == row_bytes) {
+        std::memcpy(pixels.data(), source, row_bytes * height);
+        return {};
+    }
     for (std::uint32_t y = 0; y < height; ++y) {
         std::memcpy(pixels.data() + y * row_bytes, source + y * stride, row_bytes);
     }
-    return pixels;
+    return {};
 }
 
 }  // namespace platform

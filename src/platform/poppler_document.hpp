@@ -22,6 +22,8 @@ class PdfDocument {
   public:
     // No password is tried: an encrypted document that needs one is refused.
     static Result<PdfDocument> open(const std::filesystem::path& path);
+    // The same file opened again, for rendering on another thread.
+    Result<PdfDocument> reopen() const;
 
     PdfDocument(PdfDocument&&) noexcept;
     PdfDocument& operator=(PdfDocument&&) noexcept;
@@ -34,6 +36,10 @@ class PdfDocument {
     // rows top to bottom without padding.
     Result<std::vector<std::uint8_t>> render_page(std::size_t index, std::uint32_t width,
                                                   std::uint32_t height) const;
+    // The same into `pixels`, whose memory is kept when it is large enough: a job renders page
+    // after page into one buffer.
+    Status render_page_into(std::size_t index, std::uint32_t width, std::uint32_t height,
+                            std::vector<std::uint8_t>& pixels) const;
 
     struct State;
 

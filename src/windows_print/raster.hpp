@@ -27,6 +27,11 @@ inline constexpr std::uint32_t preview_longest_edge = 1200;
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
                       double height_mm, double dpi, std::uint32_t longest_edge);
 
+// `raster` of a PDF page into `out`, whose memory is kept from page to page.
+Status pdf_raster_into(const platform::PdfDocument& document, std::size_t page_index,
+                       double width_mm, double height_mm, double dpi, std::uint32_t longest_edge,
+                       Raster& out);
+
 // The page at its scaled size and offsets on a white sheet 1200 pixels on its longer side, with
 // the request's colour conversion and the printable area as a dashed outline (red when the document
 // needs clipping, grey otherwise).

@@ -8,6 +8,7 @@
 #include "windows_print/color_transform.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
+#include "windows_print/page_ahead.hpp"
 #include "windows_print/pixel_rounding.hpp"
 #include "windows_print/print_summary.hpp"
 #include "windows_print/raster.hpp"
@@ -107,12 +108,15 @@ Status send_page(platform::DocumentSink& sink, const Raster& picture,
     return {};
 }
 
-// Copy after copy, page after page; a PDF page is rendered afresh each time and released once
-// sent, so one page raster is held at a time.
+// Copy after copy, page after page; a PDF page is rendered afresh each time (one page ahead, on
+// the renderer's thread) and converted here, its raster used again two pages later.
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
                   const native::HelperRequest& request, std::uint32_t copies,
                   const std::optional<Raster>& image, PageConversion& conversion) {
+    std::optional<PageAhead> ahead;
+    if (const auto* pdf = std::get_if<Artwork::Pdf>(&artwork.form))
+        ahead.emplace(pdf->document, document, std::size_t{copies} * document.page_count);
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
         for (std::size_t i = 0; i < document.page_count; ++i) {
             const platform::DeviceRect destination =
@@ -121,7 +125,8 @@ Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                 TRY(send_page(sink, *image, destination));
                 continue;
             }
-            const Raster picture = TRY(page_raster(artwork, i, document, conversion));
+            Raster& picture = *TRY(ahead->next());
+            TRY(conversion.apply(picture));
             TRY(send_page(sink, picture, destination));
         }
     }
