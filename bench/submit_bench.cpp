@@ -15,6 +15,7 @@
 #include "native/helper_request.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
+#include "platform/system_allocator.hpp"
 #include "rig/test_printers.hpp"
 #include "windows_print/engine.hpp"
 #include "windows_print/printers.hpp"
@@ -30,6 +31,7 @@ constexpr double page_raster_bytes = 1637.0 * 2315.0 * 4.0;
 class Fixture {
   public:
     Fixture() {
+        platform::bound_allocator();  // as start-up does
         test_printers::rig();
         std::string folder =
             (std::filesystem::temp_directory_path() / "corvanta-bench-XXXXXX").string();
@@ -117,6 +119,15 @@ void BM_Print20PageA4(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Print20PageA4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Print50PageA4(benchmark::State& state) {
+    fixture().print(1);
+    for (auto _ : state) {
+        if (!fixture().print(50))
+            state.SkipWithError("the print was not submitted");
+    }
+}
+BENCHMARK(BM_Print50PageA4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PeakMemory50PageA4(benchmark::State& state) {
     fixture().print(1);

@@ -1,5 +1,6 @@
 // Memory over a day of printing: the same document printed again and again on the blocking pool,
-// as the application prints, leaves the process no larger than after its first print.
+// as the application prints, leaves the process no larger than after its first print. The
+// resident size measures glibc's allocator as start-up bounds it.
 #include <boost/asio/post.hpp>
 
 #include <fstream>
@@ -44,6 +45,9 @@ class PrintMemory : public EngineTest {
 };
 
 TEST_F(PrintMemory, TheTwelfthPrintOfADocumentLeavesThePrintAsLargeAsTheFirst) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator holds freed memory in quarantine";
+#endif
     // A4 at 66 %: ten 1637 × 2315 page rasters of 15 MB a print.
     const auto pdf = folder / "ten.pdf";
     imaging_fixtures::cairo_pdf(pdf, 10, 595.2756, 841.8898);
