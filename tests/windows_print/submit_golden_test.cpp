@@ -20,27 +20,8 @@ constexpr const char* vector_form = "/usr/share/cups/data/form_english.pdf";
 constexpr const char* output_profile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
 constexpr std::size_t any_image = std::size_t{1} << 31;
 
-// A photograph stand-in: smooth light falling across the frame, edges and fine grain, so that
-// neither runs of one colour nor a plain gradient make it easy.
-std::vector<std::uint8_t> photo_row(std::uint32_t width, std::uint32_t height, std::uint32_t y) {
-    std::vector<std::uint8_t> row(std::size_t{width} * 3);
-    std::uint32_t seed = y * 2654435761u + 12345u;
-    for (std::uint32_t x = 0; x < width; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        const int grain = static_cast<int>(seed >> 28) - 8;
-        const int light = static_cast<int>(255 * x / width);
-        const int shade = static_cast<int>(255 * y / height);
-        const bool stripe = ((x / 97) + (y / 61)) % 5 == 0;
-        row[3 * x] = static_cast<std::uint8_t>(std::clamp(light + grain, 0, 255));
-        row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp((light + shade) / 2 + grain, 0, 255));
-        row[3 * x + 2] = static_cast<std::uint8_t>(stripe ? 40 : std::clamp(shade - grain, 0, 255));
-    }
-    return row;
-}
-
 void write_photo_jpeg(const std::filesystem::path& out, std::uint32_t width, std::uint32_t height) {
-    imaging_fixtures::JpegSpec spec(width, height, 3,
-                                    [=](std::uint32_t y) { return photo_row(width, height, y); });
+    imaging_fixtures::JpegSpec spec(width, height, 3, imaging_fixtures::photo_rows(width, height));
     spec.density_dpi = 300;
     spec.quality = 90;
     imaging_fixtures::write_jpeg(out, spec);
