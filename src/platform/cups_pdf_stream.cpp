@@ -55,8 +55,12 @@ class StripDeflater {
 
     // Rows first … last - 1 of the picture, as R, G, B, deflated into output().
     void deflate_rows(const BgraPicture& picture, std::uint32_t first, std::uint32_t last,
-                      bool final_strip) {
+                      bool final_strip, int level) {
         failed_ = !ready_ || deflateReset(&stream_) != Z_OK;
+        if (!failed_ && level != level_) {
+            failed_ = deflateParams(&stream_, level, Z_DEFAULT_STRATEGY) != Z_OK;
+            level_ = level;
+        }
         output_.clear();
         rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
         const std::size_t row_bytes = std::size_t{picture.width} * 4;
@@ -94,10 +98,24 @@ class StripDeflater {
     z_stream stream_{};
     bool ready_ = false;
     bool failed_ = false;
+    int level_ = compression_level;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> output_;
     uLong adler_ = 0;
 };
+
+// Photographs hardly shrink: their strips are stored rather than deflated, which costs the
+// printer's connection a few more bytes and this machine much less time. Every few waves the
+// picture is tried again, in case it turns from a photograph into flat colour.
+constexpr double worth_deflating = 0.85;
+constexpr std::uint32_t retry_every_waves = 8;
+
+int next_level(int level, std::size_t in, std::size_t out, std::uint32_t waves) {
+    if (level == Z_NO_COMPRESSION)
+        return waves % retry_every_waves == 0 ? compression_level : Z_NO_COMPRESSION;
+    return static_cast<double>(out) > worth_deflating * static_cast<double>(in) ? Z_NO_COMPRESSION
+                                                                                : compression_level;
+}
 
 std::string adler_trailer(uLong adler) {
     std::string bytes(4, '\0');
@@ -168,6 +186,8 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
     if (!emit({reinterpret_cast<const char*>(zlib_header), sizeof zlib_header}))
         return false;
     uLong adler = adler32(0, nullptr, 0);
+    int level = compression_level;
+    std::uint32_t waves = 0;
     // A wave of strips at a time, written in order, so only one wave of output is held.
     for (std::uint32_t wave = 0; wave < strips;
          wave += static_cast<std::uint32_t>(workers.width())) {
@@ -177,14 +197,19 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
             const std::uint32_t strip = wave + static_cast<std::uint32_t>(slot);
             const std::uint32_t first = strip * rows_per_strip;
             const std::uint32_t last = std::min(picture.height, first + rows_per_strip);
-            deflaters[slot].deflate_rows(picture, first, last, strip + 1 == strips);
+            deflaters[slot].deflate_rows(picture, first, last, strip + 1 == strips, level);
         });
+        std::size_t in = 0;
+        std::size_t out = 0;
         for (std::uint32_t slot = 0; slot < count; ++slot) {
             const StripDeflater& strip = deflaters[slot];
             if (strip.failed() || !emit(strip.output()))
                 return false;
             adler = adler32_combine(adler, strip.adler(), static_cast<z_off_t>(strip.input_size()));
+            in += strip.input_size();
+            out += strip.output().size();
         }
+        level = next_level(level, in, out, ++waves);
     }
     return emit(adler_trailer(adler));
 }
