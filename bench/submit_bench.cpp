@@ -192,7 +192,7 @@ void BM_Photo24MpxAgainstPipeline(benchmark::State& state) {
     const std::string converted = (fixture().folder() / "converted.jpg").string();
     const std::string pipeline = "jpgicc -o '" + std::string(output_profile) + "' '" +
                                  fixture().photo_path().string() + "' '" + converted +
-                                 "' && img2pdf '" + converted + "' | lp -d " +
+                                 "' 2> /dev/null && img2pdf '" + converted + "' | lp -d " +
                                  test_printers::photo + " -t photo - > /dev/null";
     interleaved::compare(state,
                          {{"ours", [] { return fixture().print_photo(); }},

@@ -16,6 +16,9 @@ constexpr int page_tree_object = 2;
 
 // Print documents go to a scheduler on this machine: speed counts for more than size.
 constexpr int compression_level = Z_BEST_SPEED;
+// Rendered pages are runs of paper and ink: matching runs alone finds nearly all there is to find,
+// in less time than searching for repeats.
+constexpr int compression_strategy = Z_RLE;
 // The cross-reference table has ten digits for an offset.
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
@@ -44,7 +47,7 @@ class StripDeflater {
   public:
     StripDeflater() {
         ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, 8,
-                              Z_DEFAULT_STRATEGY) == Z_OK;
+                              compression_strategy) == Z_OK;
     }
     ~StripDeflater() {
         if (ready_)
@@ -58,7 +61,7 @@ class StripDeflater {
                       bool final_strip, int level) {
         failed_ = !ready_ || deflateReset(&stream_) != Z_OK;
         if (!failed_ && level != level_) {
-            failed_ = deflateParams(&stream_, level, Z_DEFAULT_STRATEGY) != Z_OK;
+            failed_ = deflateParams(&stream_, level, compression_strategy) != Z_OK;
             level_ = level;
         }
         output_.clear();
