@@ -17,14 +17,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", document.error().c_str());
         return 1;
     }
-    windows_print::Raster page;
     for (std::size_t i = 0; i < document->page_count(); ++i) {
         const auto size = document->page_size(i);
         if (!size)
             return 1;
-        const auto made = windows_print::pdf_raster_into(*document, i, size->width * 25.4 / 96,
+        const auto made = windows_print::pdf_page_pixels(*document, i, size->width * 25.4 / 96,
                                                          size->height * 25.4 / 96, 300,
-                                                         windows_print::print_longest_edge, page);
+                                                         windows_print::print_longest_edge);
         if (!made) {
             std::fprintf(stderr, "%s\n", made.error().c_str());
             return 1;

@@ -23,6 +23,10 @@ Transform::Transform(platform::ColorProfile source, platform::ColorProfile desti
       workers_(std::make_unique<platform::WorkerPool>()) {}
 
 void Transform::translate(Raster& raster) const {
+    translate(view_of(raster));
+}
+
+void Transform::translate(const RasterView& raster) const {
     const std::size_t row_bytes = std::size_t{raster.width} * 4;
     const std::size_t pixels = std::size_t{raster.width} * raster.height;
     if (pixels == 0)
@@ -66,6 +70,10 @@ Status convert(Raster& raster, const native::HelperRequest& request) {
 }
 
 Status PageConversion::apply(Raster& raster) {
+    return apply(view_of(raster));
+}
+
+Status PageConversion::apply(const RasterView& raster) {
     const color::NativeColorManagement& colour = request_.color_management;
     if (colour.mode == color::ColorMode::Printer)
         return {};

@@ -21,6 +21,7 @@ class Transform {
 
     // Converts in place, in bands of rows over the transform's own workers; alpha is unchanged.
     void translate(Raster& raster) const;
+    void translate(const RasterView& raster) const;
 
   private:
     platform::ColorProfile destination_;
@@ -46,6 +47,7 @@ class PageConversion {
   public:
     explicit PageConversion(const native::HelperRequest& request) : request_(request) {}
     Status apply(Raster& raster);
+    Status apply(const RasterView& raster);
 
   private:
     const native::HelperRequest& request_;

@@ -36,17 +36,17 @@ PageAhead::~PageAhead() {
     renderer_.join();
 }
 
-Status PageAhead::render(std::size_t sequence, Raster& into) const {
+Result<platform::PdfPagePixels> PageAhead::render(std::size_t sequence) const {
     const std::size_t index = sequence % info_.page_count;
     const native::PageInfo& page = info_.pages.at(index);
     const platform::PdfDocument& document = own_document_ ? *own_document_ : document_;
-    return pdf_raster_into(document, index, page.scaled_width_mm, page.scaled_height_mm, print_dpi,
-                           print_longest_edge, into);
+    return pdf_page_pixels(document, index, page.scaled_width_mm, page.scaled_height_mm, print_dpi,
+                           print_longest_edge);
 }
 
 void PageAhead::start(std::size_t sequence) {
     if (!renderer_.joinable()) {
-        rendered_ = render(sequence, rasters_[sequence % 2]);
+        rendered_.emplace(render(sequence));
         return;
     }
     {
@@ -66,27 +66,29 @@ void PageAhead::serve() {
         const std::size_t sequence = *wanted_;
         wanted_.reset();
         lock.unlock();
-        Status outcome = render(sequence, rasters_[sequence % 2]);
+        Result<platform::PdfPagePixels> outcome = render(sequence);
         lock.lock();
-        rendered_ = std::move(outcome);
+        rendered_.emplace(std::move(outcome));
         changed_.notify_all();
     }
 }
 
-Result<Raster*> PageAhead::next() {
+Result<RasterView> PageAhead::next() {
     const std::size_t sequence = taken_++;
-    Status outcome;
+    // The page handed out before goes first, so that at most two pages are held at once.
+    handed_out_.reset();
+    std::optional<Result<platform::PdfPagePixels>> outcome;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return rendered_.has_value(); });
-        outcome = std::move(*rendered_);
+        outcome.swap(rendered_);
     }
-    if (!outcome)
-        return fail(std::move(outcome).error());
-    // The raster handed out before this one is free now: the page after this one goes into it.
+    if (!*outcome)
+        return fail(std::move(*outcome).error());
+    handed_out_.emplace(std::move(*outcome).take());
     if (sequence + 1 < pages_)
         start(sequence + 1);
-    return &rasters_[sequence % 2];
+    return RasterView{handed_out_->bytes(), handed_out_->width(), handed_out_->height()};
 }
 
 }  // namespace windows_print

@@ -1,7 +1,7 @@
 #pragma once
 // The pages of a PDF print in their printing order (every page of the first copy, then of the
 // next), each rendered on a thread of its own one page ahead of the page being converted and
-// sent. Two page rasters are used in turn for the whole job.
+// sent, and kept in the renderer's own picture: no page is copied.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +26,12 @@ class PageAhead {
     PageAhead& operator=(const PageAhead&) = delete;
     ~PageAhead();
 
-    // The next page's raster, or its rendering error. The raster may be changed, and stays valid
-    // until the next call, which hands it back for a later page.
-    Result<Raster*> next();
+    // The next page's pixels, or its rendering error. They may be changed, and stay valid until
+    // the next call, which drops them.
+    Result<RasterView> next();
 
   private:
-    Status render(std::size_t sequence, Raster& into) const;
+    Result<platform::PdfPagePixels> render(std::size_t sequence) const;
     void start(std::size_t sequence);
     void serve();
 
@@ -39,13 +39,13 @@ class PageAhead {
     const native::DocumentInfo& info_;
     const std::size_t pages_;
     std::optional<platform::PdfDocument> own_document_;
-    Raster rasters_[2];
+    std::optional<platform::PdfPagePixels> handed_out_;
     std::size_t taken_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::size_t> wanted_;  // the sequence number the thread is to render
-    std::optional<Status> rendered_;     // its outcome, once there
+    std::optional<Result<platform::PdfPagePixels>> rendered_;  // its outcome, once there
     bool stopping_ = false;
     std::thread renderer_;
 };

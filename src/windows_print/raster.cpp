@@ -86,9 +86,10 @@ void place(Raster& canvas, const Raster& picture, std::int64_t x0, std::int64_t 
 
 }  // namespace
 
-Status pdf_raster_into(const platform::PdfDocument& document, std::size_t page_index,
-                       double width_mm, double height_mm, double dpi, std::uint32_t longest_edge,
-                       Raster& out) {
+Result<platform::PdfPagePixels> pdf_page_pixels(const platform::PdfDocument& document,
+                                                std::size_t page_index, double width_mm,
+                                                double height_mm, double dpi,
+                                                std::uint32_t longest_edge) {
     const std::uint32_t width = round_to_pixels(width_mm * dpi / 25.4, 1);
     const std::uint32_t height = round_to_pixels(height_mm * dpi / 25.4, 1);
     if (std::uint64_t{width} * height > max_page_pixels) {
@@ -96,10 +97,7 @@ Status pdf_raster_into(const platform::PdfDocument& document, std::size_t page_i
     }
     // Rendering straight at the reduced size gives what reducing the full rendering would.
     const PixelSize target = reduced_size(width, height, longest_edge);
-    TRY(document.render_page_into(page_index, target.width, target.height, out.pixels));
-    out.width = target.width;
-    out.height = target.height;
-    return {};
+    return document.render_page_pixels(page_index, target.width, target.height);
 }
 
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
@@ -109,9 +107,9 @@ Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double wid
         return orient_image(std::move(decoded), image->orientation);
     }
     const auto& pdf = std::get<Artwork::Pdf>(artwork.form);
-    Raster page;
-    TRY(pdf_raster_into(pdf.document, page_index, width_mm, height_mm, dpi, longest_edge, page));
-    return page;
+    const platform::PdfPagePixels page =
+        TRY(pdf_page_pixels(pdf.document, page_index, width_mm, height_mm, dpi, longest_edge));
+    return Raster{{page.bytes().begin(), page.bytes().end()}, page.width(), page.height()};
 }
 
 Result<Raster> paper_raster(const Artwork& artwork, std::size_t page_index,

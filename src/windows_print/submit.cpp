@@ -92,7 +92,7 @@ platform::DeviceRect device_rect(const native::PageInfo& page, const Paper& pape
     };
 }
 
-Status send_page(platform::DocumentSink& sink, const Raster& picture,
+Status send_page(platform::DocumentSink& sink, const RasterView& picture,
                  const platform::DeviceRect& destination) {
     if (sink.start_page() <= 0)
         return fail("The printer failed to start a page.");
@@ -109,11 +109,11 @@ Status send_page(platform::DocumentSink& sink, const Raster& picture,
 }
 
 // Copy after copy, page after page; a PDF page is rendered afresh each time (one page ahead, on
-// the renderer's thread) and converted here, its raster used again two pages later.
+// the renderer's thread), converted here and dropped once the page after it is taken.
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
                   const native::HelperRequest& request, std::uint32_t copies,
-                  const std::optional<Raster>& image, PageConversion& conversion) {
+                  std::optional<Raster>& image, PageConversion& conversion) {
     std::optional<PageAhead> ahead;
     if (const auto* pdf = std::get_if<Artwork::Pdf>(&artwork.form))
         ahead.emplace(pdf->document, document, std::size_t{copies} * document.page_count);
@@ -122,10 +122,10 @@ Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
             const platform::DeviceRect destination =
                 device_rect(document.pages.at(i), paper, request);
             if (image) {
-                TRY(send_page(sink, *image, destination));
+                TRY(send_page(sink, view_of(*image), destination));
                 continue;
             }
-            Raster& picture = *TRY(ahead->next());
+            const RasterView picture = TRY(ahead->next());
             TRY(conversion.apply(picture));
             TRY(send_page(sink, picture, destination));
         }

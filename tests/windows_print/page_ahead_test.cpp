@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -41,14 +42,15 @@ class PageAheadTest : public testing::TestWithParam<Case> {
             std::filesystem::remove(pdf);
     }
 
-    windows_print::Raster alone(std::size_t index, const native::DocumentInfo& info) {
-        windows_print::Raster raster;
+    std::vector<std::uint8_t> alone(std::size_t index, const native::DocumentInfo& info) {
         const auto& page = info.pages.at(index);
-        const auto made = windows_print::pdf_raster_into(*document, index, page.scaled_width_mm,
+        const auto made = windows_print::pdf_page_pixels(*document, index, page.scaled_width_mm,
                                                          page.scaled_height_mm, 300,
-                                                         windows_print::print_longest_edge, raster);
+                                                         windows_print::print_longest_edge);
         EXPECT_TRUE(made) << made.error();
-        return raster;
+        if (!made)
+            return {};
+        return {made->bytes().begin(), made->bytes().end()};
     }
 
     TempFolder folder;
@@ -63,12 +65,12 @@ TEST_P(PageAheadTest, TwoCopiesComeInPrintingOrderWithThePixelsOfEachPageAlone) 
         SCOPED_TRACE(sequence);
         auto next = ahead.next();
         ASSERT_TRUE(next) << next.error();
-        const windows_print::Raster expected = alone(sequence % 3, info);
-        EXPECT_EQ((*next)->width, expected.width);
-        EXPECT_EQ((*next)->height, expected.height);
-        EXPECT_TRUE((*next)->pixels == expected.pixels);
-        // The caller converts in place; the page after next must not see it.
-        std::fill((*next)->pixels.begin(), (*next)->pixels.end(), 0);
+        const double width_mm = info.pages[sequence % 3].scaled_width_mm;
+        EXPECT_EQ(next->width, static_cast<std::uint32_t>(width_mm * 300 / 25.4 + 0.5));
+        EXPECT_EQ(next->height, 1063u);  // 90 mm
+        EXPECT_TRUE(std::ranges::equal(next->pixels, alone(sequence % 3, info)));
+        // The caller converts in place; the pages after it must not see that.
+        std::ranges::fill(next->pixels, 0);
     }
 }
 
@@ -79,7 +81,7 @@ TEST_P(PageAheadTest, APageThatCannotBeRenderedFailsInItsTurn) {
     windows_print::PageAhead ahead(*document, info, 3);
     auto first = ahead.next();
     ASSERT_TRUE(first) << first.error();
-    EXPECT_TRUE((*first)->pixels == alone(0, info).pixels);
+    EXPECT_TRUE(std::ranges::equal(first->pixels, alone(0, info)));
     auto second = ahead.next();
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), "This page exceeds the safe 300 DPI raster limit.");
