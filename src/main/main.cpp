@@ -19,6 +19,7 @@
 #include "platform/gtk_display.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/gtk_open.hpp"
+#include "platform/system_allocator.hpp"
 
 namespace {
 
@@ -85,6 +86,7 @@ platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> hand
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::bound_allocator();
     bool test_control = false;
     for (int i = 1; i < argc; ++i) {
         if (test_control_offered && std::strcmp(argv[i], "--test-control") == 0) {

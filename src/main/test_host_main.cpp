@@ -15,6 +15,7 @@
 #include "main/test_host_options.hpp"
 #include "main/test_host_protocol.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
+#include "platform/system_allocator.hpp"
 
 namespace {
 
@@ -68,6 +69,7 @@ void serve_lines(app::CommandHandler& handler) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::bound_allocator();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     auto options = app::parse_test_host_options(arguments);
     if (!options) {

@@ -1,9 +1,12 @@
 #include "platform/cups_pdf_stream.hpp"
 
+#include <zlib.h>
+
+#include <algorithm>
+
 #include "json/integer_format.hpp"
 #include "json/number_format.hpp"
-
-#include <zlib.h>
+#include "platform/worker_pool.hpp"
 
 namespace platform {
 namespace {
@@ -13,7 +16,9 @@ constexpr int page_tree_object = 2;
 
 // Print documents go to a scheduler on this machine: speed counts for more than size.
 constexpr int compression_level = Z_BEST_SPEED;
-constexpr std::size_t compressed_chunk = std::size_t{64} << 10;
+// Rendered pages are runs of paper and ink: matching runs alone finds nearly all there is to find,
+// in less time than searching for repeats.
+constexpr int compression_strategy = Z_RLE;
 // The cross-reference table has ten digits for an offset.
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
@@ -30,52 +35,109 @@ std::string rectangle(const PdfRect& rect) {
            number(rect.height);
 }
 
-class Deflater {
+// A picture's rows go out as one zlib stream made of strips deflated side by side: every strip
+// but the last ends on a byte boundary (a sync flush), so the raw strips join into one valid
+// stream, and the checksum of the whole is combined from the strips' own.
+constexpr std::size_t strip_bytes = std::size_t{512} << 10;
+constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+
+class StripDeflater {
   public:
-    Deflater() { ready_ = deflateInit(&stream_, compression_level) == Z_OK; }
-    ~Deflater() {
+    StripDeflater() {
+        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, 8,
+                              compression_strategy) == Z_OK;
+    }
+    ~StripDeflater() {
         if (ready_)
             deflateEnd(&stream_);
     }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+    StripDeflater(const StripDeflater&) = delete;
+    StripDeflater& operator=(const StripDeflater&) = delete;
 
-    bool ready() const { return ready_; }
-
-    // Feeds `input` and hands every full chunk of output to `emit`; with `last`, the rest too.
-    template <class Emit>
-    bool feed(std::span<const std::uint8_t> input, bool last, Emit&& emit) {
-        stream_.next_in = const_cast<Bytef*>(input.data());
-        stream_.avail_in = static_cast<uInt>(input.size());
-        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        for (;;) {
-            stream_.next_out = chunk_.data() + pending_;
-            stream_.avail_out = static_cast<uInt>(chunk_.size() - pending_);
-            const int status = deflate(&stream_, flush);
-            if (status == Z_STREAM_ERROR)
-                return false;
-            pending_ = chunk_.size() - stream_.avail_out;
-            const bool done = last ? status == Z_STREAM_END : stream_.avail_in == 0;
-            if (pending_ == chunk_.size() || (done && last && pending_ > 0)) {
-                if (!emit(std::string_view(reinterpret_cast<const char*>(chunk_.data()), pending_)))
-                    return false;
-                pending_ = 0;
-            }
-            if (done && stream_.avail_out != 0)
-                return true;
+    // Rows first … last - 1 of the picture, as R, G, B, deflated into output().
+    void deflate_rows(const BgraPicture& picture, std::uint32_t first, std::uint32_t last,
+                      bool final_strip, int level) {
+        failed_ = !ready_ || deflateReset(&stream_) != Z_OK;
+        if (!failed_ && level != level_) {
+            failed_ = deflateParams(&stream_, level, compression_strategy) != Z_OK;
+            level_ = level;
         }
+        output_.clear();
+        rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
+        const std::size_t row_bytes = std::size_t{picture.width} * 4;
+        std::uint8_t* out = rgb_.data();
+        for (std::uint32_t y = first; y < last; ++y) {
+            const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
+            const std::uint8_t* bgra = picture.pixels.data() + stored * row_bytes;
+            for (std::uint32_t x = 0; x < picture.width; ++x, out += 3) {
+                out[0] = bgra[4 * x + 2];
+                out[1] = bgra[4 * x + 1];
+                out[2] = bgra[4 * x];
+            }
+        }
+        adler_ = adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(rgb_.size()));
+        if (failed_)
+            return;
+        output_.resize(deflateBound(&stream_, static_cast<uLong>(rgb_.size())) + 16);
+        stream_.next_in = rgb_.data();
+        stream_.avail_in = static_cast<uInt>(rgb_.size());
+        stream_.next_out = output_.data();
+        stream_.avail_out = static_cast<uInt>(output_.size());
+        const int status = deflate(&stream_, final_strip ? Z_FINISH : Z_SYNC_FLUSH);
+        failed_ = final_strip ? status != Z_STREAM_END : status != Z_OK || stream_.avail_in != 0;
+        output_.resize(output_.size() - stream_.avail_out);
     }
+
+    bool failed() const { return failed_; }
+    std::string_view output() const {
+        return {reinterpret_cast<const char*>(output_.data()), output_.size()};
+    }
+    uLong adler() const { return adler_; }
+    std::size_t input_size() const { return rgb_.size(); }
 
   private:
     z_stream stream_{};
     bool ready_ = false;
-    std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(compressed_chunk);
-    std::size_t pending_ = 0;
+    bool failed_ = false;
+    int level_ = compression_level;
+    std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint8_t> output_;
+    uLong adler_ = 0;
 };
+
+// Photographs hardly shrink: their strips are stored rather than deflated, which costs the
+// printer's connection a few more bytes and this machine much less time. Every few waves the
+// picture is tried again, in case it turns from a photograph into flat colour.
+constexpr double worth_deflating = 0.85;
+constexpr std::uint32_t retry_every_waves = 8;
+
+int next_level(int level, std::size_t in, std::size_t out, std::uint32_t waves) {
+    if (level == Z_NO_COMPRESSION)
+        return waves % retry_every_waves == 0 ? compression_level : Z_NO_COMPRESSION;
+    return static_cast<double>(out) > worth_deflating * static_cast<double>(in) ? Z_NO_COMPRESSION
+                                                                                : compression_level;
+}
+
+std::string adler_trailer(uLong adler) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>((adler >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
 
 }  // namespace
 
-PdfStream::PdfStream(PdfOutput output) : output_(std::move(output)), offsets_(2, 0) {}
+// One deflater for each thread of the document's own workers, kept from picture to picture.
+struct PdfStream::Compression {
+    WorkerPool workers;
+    std::vector<StripDeflater> deflaters = std::vector<StripDeflater>(workers.width());
+};
+
+PdfStream::PdfStream(PdfOutput output)
+    : output_(std::move(output)), offsets_(2, 0), compression_(std::make_unique<Compression>()) {}
+PdfStream::PdfStream(PdfStream&&) noexcept = default;
+PdfStream& PdfStream::operator=(PdfStream&&) noexcept = default;
+PdfStream::~PdfStream() = default;
 
 bool PdfStream::write(std::string_view bytes) {
     if (failed_)
@@ -112,27 +174,45 @@ bool PdfStream::start() {
 }
 
 bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t& length) {
-    Deflater deflater;
-    if (!deflater.ready())
-        return false;
+    const std::size_t rgb_row = std::size_t{picture.width} * 3;
+    const auto rows_per_strip =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, strip_bytes / rgb_row));
+    const std::uint32_t strips = (picture.height + rows_per_strip - 1) / rows_per_strip;
+    WorkerPool& workers = compression_->workers;
+    auto& deflaters = compression_->deflaters;
     const auto emit = [&](std::string_view bytes) {
         length += bytes.size();
         return write(bytes);
     };
-    const std::size_t row_bytes = std::size_t{picture.width} * 4;
-    std::vector<std::uint8_t> rgb(std::size_t{picture.width} * 3);
-    for (std::uint32_t y = 0; y < picture.height; ++y) {
-        const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
-        const std::uint8_t* bgra = picture.pixels.data() + stored * row_bytes;
-        for (std::uint32_t x = 0; x < picture.width; ++x) {
-            rgb[3 * x] = bgra[4 * x + 2];
-            rgb[3 * x + 1] = bgra[4 * x + 1];
-            rgb[3 * x + 2] = bgra[4 * x];
+    if (!emit({reinterpret_cast<const char*>(zlib_header), sizeof zlib_header}))
+        return false;
+    uLong adler = adler32(0, nullptr, 0);
+    int level = compression_level;
+    std::uint32_t waves = 0;
+    // A wave of strips at a time, written in order, so only one wave of output is held.
+    for (std::uint32_t wave = 0; wave < strips;
+         wave += static_cast<std::uint32_t>(workers.width())) {
+        const std::uint32_t count =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(workers.width()), strips - wave);
+        workers.run(count, [&](std::size_t slot) {
+            const std::uint32_t strip = wave + static_cast<std::uint32_t>(slot);
+            const std::uint32_t first = strip * rows_per_strip;
+            const std::uint32_t last = std::min(picture.height, first + rows_per_strip);
+            deflaters[slot].deflate_rows(picture, first, last, strip + 1 == strips, level);
+        });
+        std::size_t in = 0;
+        std::size_t out = 0;
+        for (std::uint32_t slot = 0; slot < count; ++slot) {
+            const StripDeflater& strip = deflaters[slot];
+            if (strip.failed() || !emit(strip.output()))
+                return false;
+            adler = adler32_combine(adler, strip.adler(), static_cast<z_off_t>(strip.input_size()));
+            in += strip.input_size();
+            out += strip.output().size();
         }
-        if (!deflater.feed(rgb, y + 1 == picture.height, emit))
-            return false;
+        level = next_level(level, in, out, ++waves);
     }
-    return true;
+    return emit(adler_trailer(adler));
 }
 
 std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate) {

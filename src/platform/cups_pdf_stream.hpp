@@ -2,10 +2,11 @@
 // A PDF document written front to back while its pages are made: every object leaves as soon as it
 // is complete, and only the offsets of the objects written so far are kept, so a document of any
 // length costs the memory of one page. Pictures become Flate-compressed RGB image objects,
-// compressed row by row as they are written.
+// compressed in strips of rows on the document's own worker threads.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ struct PlacedImage {
 class PdfStream {
   public:
     explicit PdfStream(PdfOutput output);
+    PdfStream(PdfStream&&) noexcept;
+    PdfStream& operator=(PdfStream&&) noexcept;
+    ~PdfStream();
 
     // The header; first of all.
     bool start();
@@ -74,6 +78,8 @@ class PdfStream {
     std::uint64_t written_ = 0;
     std::vector<std::uint64_t> offsets_;  // of object n at n - 1
     std::vector<int> pages_;
+    struct Compression;
+    std::unique_ptr<Compression> compression_;
 };
 
 }  // namespace platform

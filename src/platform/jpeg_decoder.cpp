@@ -180,6 +180,11 @@ Status jpeg_decode(const std::filesystem::path& path, std::uint32_t min_width,
         return fail(jpeg.failure());
     jpeg_decompress_struct& info = jpeg.info();
     const SampleLayout layout = choose_output(info);
+    // Plain RGB needs no conversion of ours: libjpeg-turbo writes the same samples as B, G, R and
+    // an opaque fourth byte itself.
+    const bool direct = layout == SampleLayout::rgb && profile.empty();
+    if (direct)
+        info.out_color_space = JCS_EXT_BGRA;
     if (!start(jpeg, reduction_for(info, min_width, min_height)))
         return fail(jpeg.failure());
 
@@ -191,9 +196,10 @@ Status jpeg_decode(const std::filesystem::path& path, std::uint32_t min_width,
                                       static_cast<unsigned>(info.output_components));
     std::vector<std::uint8_t> bgra(std::size_t{width} * 4);
     for (std::uint32_t y = 0; y < height; ++y) {
-        if (!read_row(jpeg, samples.data()))
+        if (!read_row(jpeg, direct ? bgra.data() : samples.data()))
             return fail(jpeg.failure());
-        converter.convert_row(samples.data(), bgra.data(), width);
+        if (!direct)
+            converter.convert_row(samples.data(), bgra.data(), width);
         row(bgra.data());
     }
     if (!finish(jpeg))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -230,10 +231,52 @@ Result<ColorTransform> ColorTransform::create(const ColorProfile& source,
     return ColorTransform(std::move(state));
 }
 
+namespace {
+
+// Pixels are looked at this many at a time, so the runs of a chunk stay in the cache.
+constexpr std::size_t run_chunk_pixels = 16384;
+
+std::uint32_t pixel_at(const std::uint8_t* pixels, std::size_t index) {
+    std::uint32_t value;
+    std::memcpy(&value, pixels + 4 * index, 4);
+    return value;
+}
+
+}  // namespace
+
 void ColorTransform::translate_bgra(std::span<std::uint8_t> pixels) const {
-    // Input and output share one layout, so LittleCMS may work in place.
-    cmsDoTransform(state_->transform, pixels.data(), pixels.data(),
-                   static_cast<cmsUInt32Number>(pixels.size() / 4));
+    // Document pages are mostly runs of one colour: each run is converted once and its result
+    // repeated, which gives the same bytes as converting every pixel. Input and output share one
+    // layout, so LittleCMS may work in place.
+    const std::size_t count = pixels.size() / 4;
+    std::vector<std::uint32_t> firsts;
+    std::vector<std::uint32_t> lengths;
+    for (std::size_t start = 0; start < count; start += run_chunk_pixels) {
+        std::uint8_t* chunk = pixels.data() + 4 * start;
+        const std::size_t size = std::min(run_chunk_pixels, count - start);
+        firsts.clear();
+        lengths.clear();
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t pixel = pixel_at(chunk, i);
+            if (i != 0 && pixel == firsts.back()) {
+                ++lengths.back();
+            } else {
+                firsts.push_back(pixel);
+                lengths.push_back(1);
+            }
+        }
+        if (firsts.size() * 2 > size) {
+            cmsDoTransform(state_->transform, chunk, chunk, static_cast<cmsUInt32Number>(size));
+            continue;
+        }
+        cmsDoTransform(state_->transform, firsts.data(), firsts.data(),
+                       static_cast<cmsUInt32Number>(firsts.size()));
+        std::uint8_t* out = chunk;
+        for (std::size_t run = 0; run < firsts.size(); ++run) {
+            for (std::uint32_t i = 0; i < lengths[run]; ++i, out += 4)
+                std::memcpy(out, &firsts[run], 4);
+        }
+    }
 }
 
 // ---- embedded image profiles -------------------------------------------------------------------

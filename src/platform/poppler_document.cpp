@@ -93,6 +93,7 @@ Points displayed_points(const poppler::page& page) {
 }  // namespace
 
 struct PdfDocument::State {
+    std::filesystem::path path;
     std::unique_ptr<poppler::document> document;
 };
 
@@ -105,6 +106,7 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
     prepare_poppler();
     last_diagnostic.clear();
     auto state = std::make_unique<State>();
+    state->path = path;
     state->document.reset(poppler::document::load_from_file(path.string()));
     if (!state->document) {
         std::string message = "The PDF file is damaged or cannot be read";
@@ -116,6 +118,10 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
         return fail(coded("The PDF file is protected by a password", wrong_password_code));
     }
     return PdfDocument(std::move(state));
+}
+
+Result<PdfDocument> PdfDocument::reopen() const {
+    return open(state_->path);
 }
 
 std::size_t PdfDocument::page_count() const {
@@ -137,8 +143,26 @@ Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
                        static_cast<float>(points.height * 96.0 / 72.0)};
 }
 
+struct PdfPagePixels::Storage {
+    poppler::image image;
+    std::vector<std::uint8_t> packed;  // when poppler's rows carry padding
+};
+
+PdfPagePixels::PdfPagePixels(std::unique_ptr<Storage> storage, std::span<std::uint8_t> bytes,
+                             std::uint32_t width, std::uint32_t height)
+    : storage_(std::move(storage)), bytes_(bytes), width_(width), height_(height) {}
+PdfPagePixels::PdfPagePixels(PdfPagePixels&&) noexcept = default;
+PdfPagePixels& PdfPagePixels::operator=(PdfPagePixels&&) noexcept = default;
+PdfPagePixels::~PdfPagePixels() = default;
+
 Result<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, std::uint32_t width,
                                                            std::uint32_t height) const {
+    const PdfPagePixels page = TRY(render_page_pixels(index, width, height));
+    return std::vector<std::uint8_t>(page.bytes().begin(), page.bytes().end());
+}
+
+Result<PdfPagePixels> PdfDocument::render_page_pixels(std::size_t index, std::uint32_t width,
+                                                      std::uint32_t height) const {
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         return fail(coded("The requested page size is invalid", invalid_argument_code));
     }
@@ -159,22 +183,30 @@ Result<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, st
     // Resolutions that stretch the displayed page onto exactly the requested pixels.
     const double x_resolution = width * 72.0 / points.width;
     const double y_resolution = height * 72.0 / points.height;
-    poppler::image image = renderer.render_page(page.get(), x_resolution, y_resolution, 0, 0,
-                                                static_cast<int>(width), static_cast<int>(height));
+    auto storage = std::make_unique<PdfPagePixels::Storage>();
+    storage->image = renderer.render_page(page.get(), x_resolution, y_resolution, 0, 0,
+                                          static_cast<int>(width), static_cast<int>(height));
     page.reset();
+    poppler::image& image = storage->image;
     if (!image.is_valid() || image.width() != static_cast<int>(width) ||
         image.height() != static_cast<int>(height)) {
         return fail(coded("The PDF page could not be rendered", failure_code));
     }
     // argb32 is 0xAARRGGBB in native order: B, G, R, A in memory on this little-endian machine.
+    // The picture is poppler's only copy, so taking its bytes for writing copies nothing.
     const std::size_t row_bytes = std::size_t{width} * 4;
-    std::vector<std::uint8_t> pixels(row_bytes * height);
-    const char* source = image.const_data();
     const std::size_t stride = static_cast<std::size_t>(image.bytes_per_row());
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + y * row_bytes, source + y * stride, row_bytes);
+    auto* data = reinterpret_cast<std::uint8_t*>(image.data());
+    if (stride == row_bytes) {
+        const std::span<std::uint8_t> bytes(data, row_bytes * height);
+        return PdfPagePixels(std::move(storage), bytes, width, height);
     }
-    return pixels;
+    storage->packed.resize(row_bytes * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(storage->packed.data() + y * row_bytes, data + y * stride, row_bytes);
+    storage->image = poppler::image();
+    const std::span<std::uint8_t> bytes(storage->packed);
+    return PdfPagePixels(std::move(storage), bytes, width, height);
 }
 
 }  // namespace platform

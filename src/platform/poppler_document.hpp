@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -18,10 +19,36 @@ struct PdfPageSize {
     float height = 0;
 };
 
+// A rendered page as the renderer made it, BGRA rows top to bottom without padding: held where
+// poppler put it rather than copied out.
+class PdfPagePixels {
+  public:
+    PdfPagePixels(PdfPagePixels&&) noexcept;
+    PdfPagePixels& operator=(PdfPagePixels&&) noexcept;
+    ~PdfPagePixels();
+
+    std::span<std::uint8_t> bytes() const { return bytes_; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+
+    struct Storage;
+
+  private:
+    PdfPagePixels(std::unique_ptr<Storage> storage, std::span<std::uint8_t> bytes,
+                  std::uint32_t width, std::uint32_t height);
+    std::unique_ptr<Storage> storage_;
+    std::span<std::uint8_t> bytes_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    friend class PdfDocument;
+};
+
 class PdfDocument {
   public:
     // No password is tried: an encrypted document that needs one is refused.
     static Result<PdfDocument> open(const std::filesystem::path& path);
+    // The same file opened again, for rendering on another thread.
+    Result<PdfDocument> reopen() const;
 
     PdfDocument(PdfDocument&&) noexcept;
     PdfDocument& operator=(PdfDocument&&) noexcept;
@@ -34,6 +61,9 @@ class PdfDocument {
     // rows top to bottom without padding.
     Result<std::vector<std::uint8_t>> render_page(std::size_t index, std::uint32_t width,
                                                   std::uint32_t height) const;
+    // The same, left in the renderer's own picture.
+    Result<PdfPagePixels> render_page_pixels(std::size_t index, std::uint32_t width,
+                                             std::uint32_t height) const;
 
     struct State;
 

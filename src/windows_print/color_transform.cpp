@@ -1,9 +1,6 @@
 #include "windows_print/color_transform.hpp"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace windows_print {
 namespace {
@@ -11,9 +8,9 @@ namespace {
 // Below this many pixels per band a thread costs more than it saves.
 constexpr std::size_t pixels_per_band = std::size_t{1} << 18;
 
-std::size_t band_count(std::size_t pixels, std::uint32_t rows) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(pixels / pixels_per_band, 1, std::min<std::size_t>(cores, rows));
+std::size_t band_count(std::size_t pixels, std::uint32_t rows, std::size_t threads) {
+    return std::clamp<std::size_t>(pixels / pixels_per_band, 1,
+                                   std::min<std::size_t>(threads, rows));
 }
 
 }  // namespace
@@ -22,30 +19,25 @@ Transform::Transform(platform::ColorProfile source, platform::ColorProfile desti
                      platform::ColorTransform transform)
     : destination_(std::move(destination)),
       source_(std::move(source)),
-      transform_(std::move(transform)) {}
+      transform_(std::move(transform)),
+      workers_(std::make_unique<platform::WorkerPool>()) {}
 
 void Transform::translate(Raster& raster) const {
+    translate(view_of(raster));
+}
+
+void Transform::translate(const RasterView& raster) const {
     const std::size_t row_bytes = std::size_t{raster.width} * 4;
     const std::size_t pixels = std::size_t{raster.width} * raster.height;
     if (pixels == 0)
         return;
-    const std::size_t bands = band_count(pixels, raster.height);
-    auto band = [&](std::size_t index) {
+    const std::size_t bands = band_count(pixels, raster.height, workers_->width());
+    workers_->run(bands, [&](std::size_t index) {
         const std::size_t first = raster.height * index / bands;
         const std::size_t last = raster.height * (index + 1) / bands;
         transform_.translate_bgra(
             std::span(raster.pixels.data() + first * row_bytes, (last - first) * row_bytes));
-    };
-    std::vector<std::jthread> workers;
-    workers.reserve(bands - 1);
-    for (std::size_t i = 1; i < bands; ++i) {
-        try {
-            workers.emplace_back(band, i);
-        } catch (const std::system_error&) {
-            band(i);  // no thread to be had: this band runs here instead
-        }
-    }
-    band(0);
+    });
 }
 
 Result<platform::ColorProfile> open_profile(const std::filesystem::path& path) {
@@ -74,7 +66,15 @@ Result<Transform> transform(const std::filesystem::path& output_profile, int int
 }
 
 Status convert(Raster& raster, const native::HelperRequest& request) {
-    const color::NativeColorManagement& colour = request.color_management;
+    return PageConversion(request).apply(raster);
+}
+
+Status PageConversion::apply(Raster& raster) {
+    return apply(view_of(raster));
+}
+
+Status PageConversion::apply(const RasterView& raster) {
+    const color::NativeColorManagement& colour = request_.color_management;
     if (colour.mode == color::ColorMode::Printer)
         return {};
     if (colour.black_point_compensation) {
@@ -88,9 +88,11 @@ Status convert(Raster& raster, const native::HelperRequest& request) {
     }
     if (!colour.profile_path)
         return fail("Select an ICC output profile.");
-    const Transform converter =
-        TRY(transform(*colour.profile_path, static_cast<int>(colour.rendering_intent)));
-    converter.translate(raster);
+    if (!transform_) {
+        transform_.emplace(
+            TRY(transform(*colour.profile_path, static_cast<int>(colour.rendering_intent))));
+    }
+    transform_->translate(raster);
     return {};
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The application's ICC conversion of rasters: sRGB to the chosen output profile.
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "native/helper_request.hpp"
 #include "platform/lcms_color.hpp"
 #include "platform/result.hpp"
+#include "platform/worker_pool.hpp"
 #include "windows_print/raster.hpp"
 
 namespace windows_print {
@@ -16,13 +19,15 @@ class Transform {
     Transform(platform::ColorProfile source, platform::ColorProfile destination,
               platform::ColorTransform transform);
 
-    // Converts in place, in bands of rows over the machine's cores; alpha is unchanged.
+    // Converts in place, in bands of rows over the transform's own workers; alpha is unchanged.
     void translate(Raster& raster) const;
+    void translate(const RasterView& raster) const;
 
   private:
     platform::ColorProfile destination_;
     platform::ColorProfile source_;
     platform::ColorTransform transform_;
+    std::unique_ptr<platform::WorkerPool> workers_;
 };
 
 // `intent` is the position of the rendering intent: 0 perceptual, 1 relative colorimetric,
@@ -35,5 +40,18 @@ Result<std::filesystem::path> srgb_profile();
 
 // Applies the conversion the request asks for; nothing in printer mode.
 Status convert(Raster& raster, const native::HelperRequest& request);
+
+// `convert` for every page of one job: the same checks and texts, with the transform made on
+// the first page that needs it and kept for the pages after it.
+class PageConversion {
+  public:
+    explicit PageConversion(const native::HelperRequest& request) : request_(request) {}
+    Status apply(Raster& raster);
+    Status apply(const RasterView& raster);
+
+  private:
+    const native::HelperRequest& request_;
+    std::optional<Transform> transform_;
+};
 
 }  // namespace windows_print

@@ -5,6 +5,7 @@
 
 #include "native/engine_reply.hpp"
 #include "native/page_rule.hpp"
+#include "platform/system_allocator.hpp"
 #include "windows_print/apartment.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/device_context.hpp"
@@ -113,7 +114,11 @@ Result<json::Tree> run(const EngineServices& services, const std::string& /*prog
         return sheet_thumbnail(request);
     if (printer_id(request.printer_name) != request.printer_id)
         return fail("The Windows printer identity does not match this preset.");
-    return printer_operation(services, operation, request);
+    auto reply = printer_operation(services, operation, request);
+    // What the operation freed (its rasters, the renderer's pages) goes back to the system now,
+    // not whenever the allocator would: the next job starts from the same size.
+    platform::release_free_memory();
+    return reply;
 }
 
 }  // namespace windows_print

@@ -50,6 +50,10 @@ class AreaReducer {
     void row(const std::uint8_t* bgra) {
         if (target_row_ >= target_.height)
             return;
+        if (target_.width == source_width_ && target_.height == source_height_) {
+            copy_row(bgra);
+            return;
+        }
         for (std::uint32_t x = 0; x < target_.width; ++x) {
             std::uint64_t* sum = &sums_[std::size_t{x} * 3];
             for (std::uint32_t sx = column_start_[x]; sx < column_start_[x + 1]; ++sx) {
@@ -76,6 +80,26 @@ class AreaReducer {
     }
 
   private:
+    // At its own size each pixel covers exactly itself: the mean is the pixel over white, and an
+    // opaque pixel is itself.
+    void copy_row(const std::uint8_t* bgra) {
+        std::uint8_t* out = target_.pixels.data() + std::size_t{target_row_} * target_.width * 4;
+        for (std::uint32_t x = 0; x < target_.width; ++x, out += 4, bgra += 4) {
+            const unsigned alpha = bgra[3];
+            if (alpha == 255) {
+                out[0] = bgra[0], out[1] = bgra[1], out[2] = bgra[2];
+            } else {
+                out[0] = over_white(bgra[0], alpha);
+                out[1] = over_white(bgra[1], alpha);
+                out[2] = over_white(bgra[2], alpha);
+            }
+            out[3] = 255;
+        }
+        ++source_row_;
+        row_start_ = source_row_;
+        ++target_row_;
+    }
+
     void emit_row(std::uint64_t rows) {
         std::uint8_t* out = target_.pixels.data() + std::size_t{target_row_} * target_.width * 4;
         for (std::uint32_t x = 0; x < target_.width; ++x, out += 4) {

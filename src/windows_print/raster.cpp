@@ -22,21 +22,6 @@ struct Colour {
 constexpr Colour outline_grey{170, 170, 170};
 constexpr Colour outline_red{40, 60, 210};
 
-Result<Raster> pdf_raster(const platform::PdfDocument& document, std::size_t page_index,
-                          double width_mm, double height_mm, double dpi,
-                          std::uint32_t longest_edge) {
-    const std::uint32_t width = round_to_pixels(width_mm * dpi / 25.4, 1);
-    const std::uint32_t height = round_to_pixels(height_mm * dpi / 25.4, 1);
-    if (std::uint64_t{width} * height > max_page_pixels) {
-        return fail("This page exceeds the safe 300 DPI raster limit.");
-    }
-    // Rendering straight at the reduced size gives what reducing the full rendering would.
-    const PixelSize target = reduced_size(width, height, longest_edge);
-    std::vector<std::uint8_t> pixels =
-        TRY(document.render_page(page_index, target.width, target.height));
-    return Raster{std::move(pixels), target.width, target.height};
-}
-
 std::int64_t to_canvas(double mm, double dpi) {
     return round_to_i32(mm * dpi / 25.4);
 }
@@ -101,6 +86,20 @@ void place(Raster& canvas, const Raster& picture, std::int64_t x0, std::int64_t 
 
 }  // namespace
 
+Result<platform::PdfPagePixels> pdf_page_pixels(const platform::PdfDocument& document,
+                                                std::size_t page_index, double width_mm,
+                                                double height_mm, double dpi,
+                                                std::uint32_t longest_edge) {
+    const std::uint32_t width = round_to_pixels(width_mm * dpi / 25.4, 1);
+    const std::uint32_t height = round_to_pixels(height_mm * dpi / 25.4, 1);
+    if (std::uint64_t{width} * height > max_page_pixels) {
+        return fail("This page exceeds the safe 300 DPI raster limit.");
+    }
+    // Rendering straight at the reduced size gives what reducing the full rendering would.
+    const PixelSize target = reduced_size(width, height, longest_edge);
+    return document.render_page_pixels(page_index, target.width, target.height);
+}
+
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
                       double height_mm, double dpi, std::uint32_t longest_edge) {
     if (const auto* image = std::get_if<Artwork::Image>(&artwork.form)) {
@@ -108,7 +107,9 @@ Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double wid
         return orient_image(std::move(decoded), image->orientation);
     }
     const auto& pdf = std::get<Artwork::Pdf>(artwork.form);
-    return pdf_raster(pdf.document, page_index, width_mm, height_mm, dpi, longest_edge);
+    const platform::PdfPagePixels page =
+        TRY(pdf_page_pixels(pdf.document, page_index, width_mm, height_mm, dpi, longest_edge));
+    return Raster{{page.bytes().begin(), page.bytes().end()}, page.width(), page.height()};
 }
 
 Result<Raster> paper_raster(const Artwork& artwork, std::size_t page_index,

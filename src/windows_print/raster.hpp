@@ -2,6 +2,7 @@
 // Pixels of a page: the page raster at a resolution and the sheet preview.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "native/document_info.hpp"
@@ -26,6 +27,23 @@ inline constexpr std::uint32_t preview_longest_edge = 1200;
 // decoded at its own pixels (reduced, never enlarged) and turned upright, whatever the size given.
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
                       double height_mm, double dpi, std::uint32_t longest_edge);
+
+// Pixels laid out as a Raster's, held elsewhere.
+struct RasterView {
+    std::span<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+inline RasterView view_of(Raster& raster) {
+    return {raster.pixels, raster.width, raster.height};
+}
+
+// `raster` of a PDF page, left where the renderer put it.
+Result<platform::PdfPagePixels> pdf_page_pixels(const platform::PdfDocument& document,
+                                                std::size_t page_index, double width_mm,
+                                                double height_mm, double dpi,
+                                                std::uint32_t longest_edge);
 
 // The page at its scaled size and offsets on a white sheet 1200 pixels on its longer side, with
 // the request's colour conversion and the printable area as a dashed outline (red when the document

@@ -8,6 +8,7 @@
 #include "windows_print/color_transform.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
+#include "windows_print/page_ahead.hpp"
 #include "windows_print/pixel_rounding.hpp"
 #include "windows_print/print_summary.hpp"
 #include "windows_print/raster.hpp"
@@ -67,12 +68,11 @@ Status set_colour_handling(platform::DocumentSink& sink,
 }
 
 Result<Raster> page_raster(const Artwork& artwork, std::size_t index,
-                           const native::DocumentInfo& document,
-                           const native::HelperRequest& request) {
+                           const native::DocumentInfo& document, PageConversion& conversion) {
     const native::PageInfo& page = document.pages.at(index);
     Raster picture = TRY(raster(artwork, index, page.scaled_width_mm, page.scaled_height_mm,
                                 print_dpi, print_longest_edge));
-    TRY(convert(picture, request));
+    TRY(conversion.apply(picture));
     return picture;
 }
 
@@ -92,7 +92,7 @@ platform::DeviceRect device_rect(const native::PageInfo& page, const Paper& pape
     };
 }
 
-Status send_page(platform::DocumentSink& sink, const Raster& picture,
+Status send_page(platform::DocumentSink& sink, const RasterView& picture,
                  const platform::DeviceRect& destination) {
     if (sink.start_page() <= 0)
         return fail("The printer failed to start a page.");
@@ -128,12 +128,15 @@ bool copies_need_a_blank_page(std::span<const std::uint8_t> devmode,
     return duplex_set && (duplex == dm::duplex_long_edge || duplex == dm::duplex_short_edge);
 }
 
-// Copy after copy, page after page; a PDF page is rendered afresh each time and released once
-// sent, so one page raster is held at a time.
+// Copy after copy, page after page; a PDF page is rendered afresh each time (one page ahead, on
+// the renderer's thread), converted here and dropped once the page after it is taken.
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
                   const native::HelperRequest& request, std::uint32_t copies, bool blank_between,
-                  const std::optional<Raster>& image) {
+                  std::optional<Raster>& image, PageConversion& conversion) {
+    std::optional<PageAhead> ahead;
+    if (const auto* pdf = std::get_if<Artwork::Pdf>(&artwork.form))
+        ahead.emplace(pdf->document, document, std::size_t{copies} * document.page_count);
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
         if (copy > 0 && blank_between)
             TRY(send_blank_page(sink));
@@ -141,10 +144,11 @@ Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
             const platform::DeviceRect destination =
                 device_rect(document.pages.at(i), paper, request);
             if (image) {
-                TRY(send_page(sink, *image, destination));
+                TRY(send_page(sink, view_of(*image), destination));
                 continue;
             }
-            const Raster picture = TRY(page_raster(artwork, i, document, request));
+            const RasterView picture = TRY(ahead->next());
+            TRY(conversion.apply(picture));
             TRY(send_page(sink, picture, destination));
         }
     }
@@ -172,16 +176,17 @@ Result<json::Tree> submit(const EngineServices& services, const Artwork& artwork
     TRY(set_colour_handling(*sink, request.color_management));
 
     // An image is decoded once for all copies, before anything reaches the spooler.
+    PageConversion conversion(request);
     std::optional<Raster> image;
     if (std::holds_alternative<Artwork::Image>(artwork.form))
-        image = TRY(page_raster(artwork, 0, document, request));
+        image = TRY(page_raster(artwork, 0, document, conversion));
 
     const int job = sink->start_doc(std::string(print_document_name));
     if (job <= 0)
         return fail("Windows did not accept the print document. Check the queue before retrying.");
     const bool blank_between = copies_need_a_blank_page(devmode, document, copies);
-    if (auto sent =
-            send_pages(*sink, artwork, document, paper, request, copies, blank_between, image);
+    if (auto sent = send_pages(*sink, artwork, document, paper, request, copies, blank_between,
+                               image, conversion);
         !sent) {
         sink->abort_doc();
         return incomplete(std::move(sent).error());

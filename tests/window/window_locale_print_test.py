@@ -11,7 +11,6 @@ usage: window_locale_print_test.py <corvanta-print> <corvanta-test-host> <test-p
 """
 import json
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -20,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_smoke_test import Window, check, failures  # noqa: E402
+from window_smoke_test import WITH_DISPLAY, Window, check, failures  # noqa: E402
 
 SETTINGS = {"kind": "print_settings", "ok": True,
             "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}}
@@ -165,10 +164,7 @@ def main():
     command = [sys.executable, os.path.abspath(__file__), "--inside", app, test_host]
     if "CORVANTA_RIG_ROOT" not in os.environ:
         command = [printers, "run", "--"] + command
-    # Parallel xvfb-run -a calls can race for one display number; start the search at a random one.
-    server = str(random.randint(100, 999))
-    return subprocess.run(["xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x1024x24"]
-                          + command).returncode
+    return subprocess.run([WITH_DISPLAY] + command).returncode
 
 
 if __name__ == "__main__":

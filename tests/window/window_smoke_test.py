@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Smoke test of the real application window under a virtual display.
 
-Starts the test build of the application (corvanta-print-test-window) under xvfb-run with its test
+Starts the test build of the application (corvanta-print-test-window) on a private virtual display with its test
 control on standard input, then checks that the window appears with its configured size and title,
 that the page loads from the embedded front end at the app's origin, that commands round-trip
 through the page with the same answers as the test host gives, that nothing outside the app's top
@@ -13,7 +13,6 @@ usage: window_smoke_test.py <corvanta-print-test-window> <corvanta-print> <corva
 """
 import json
 import os
-import random
 import re
 import select
 import shutil
@@ -25,6 +24,8 @@ import time
 import zlib
 
 TITLE = "CORVANTA Print"
+# Runs a command on a private virtual display.
+WITH_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "with-display")
 ORIGIN = "corvanta://localhost"
 WIDTH, HEIGHT = 1100, 790
 ALREADY_RUNNING = "This CORVANTA application is already running. Use its existing window."
@@ -361,11 +362,8 @@ def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    # Parallel xvfb-run -a calls can race for one display number; start the search at a random one.
-    server = str(random.randint(100, 999))
-    return subprocess.run(["xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x1024x24",
-                           sys.executable, os.path.abspath(__file__), "--inside", *sys.argv[1:]]
-                          ).returncode
+    command = [sys.executable, os.path.abspath(__file__), "--inside", *sys.argv[1:]]
+    return subprocess.run([WITH_DISPLAY] + command).returncode
 
 
 if __name__ == "__main__":

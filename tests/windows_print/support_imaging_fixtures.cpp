@@ -13,6 +13,7 @@
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -103,6 +104,26 @@ void write_png(const std::filesystem::path& out, const PngSpec& spec) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
+}
+
+RowSamples photo_rows(std::uint32_t width, std::uint32_t height) {
+    return [=](std::uint32_t y) {
+        std::vector<std::uint8_t> row(std::size_t{width} * 3);
+        std::uint32_t seed = y * 2654435761u + 12345u;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(seed >> 28) - 8;
+            const int light = static_cast<int>(255 * x / width);
+            const int shade = static_cast<int>(255 * y / height);
+            const bool stripe = ((x / 97) + (y / 61)) % 5 == 0;
+            row[3 * x] = static_cast<std::uint8_t>(std::clamp(light + grain, 0, 255));
+            row[3 * x + 1] =
+                static_cast<std::uint8_t>(std::clamp((light + shade) / 2 + grain, 0, 255));
+            row[3 * x + 2] =
+                static_cast<std::uint8_t>(stripe ? 40 : std::clamp(shade - grain, 0, 255));
+        }
+        return row;
+    };
 }
 
 void write_jpeg(const std::filesystem::path& out, const JpegSpec& spec) {

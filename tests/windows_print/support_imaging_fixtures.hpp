@@ -64,6 +64,10 @@ struct JpegSpec {
 };
 void write_jpeg(const std::filesystem::path& out, const JpegSpec& spec);
 
+// RGB rows of a photograph stand-in: smooth light falling across the frame, edges and fine grain,
+// so that neither runs of one colour nor a plain gradient make it easy. The same every time.
+RowSamples photo_rows(std::uint32_t width, std::uint32_t height);
+
 // An uncompressed baseline RGB TIFF, and the pixels of one (as LittleCMS's tificc writes them).
 void write_rgb_tiff(const std::filesystem::path& out, std::uint32_t width, std::uint32_t height,
                     const std::vector<std::uint8_t>& rgb);

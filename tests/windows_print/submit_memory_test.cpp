@@ -1,0 +1,69 @@
+// Memory over a day of printing: the same document printed again and again on the blocking pool,
+// as the application prints, leaves the process no larger than after its first print. The
+// resident size measures glibc's allocator as start-up bounds it.
+#include <boost/asio/post.hpp>
+
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "engine_fixture.hpp"
+#include "platform/async_runtime.hpp"
+#include "platform/system_allocator.hpp"
+#include "support_imaging_fixtures.hpp"
+
+namespace {
+
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+class PrintMemory : public EngineTest {
+  protected:
+    // As start-up does, before anything large is allocated.
+    void SetUp() override {
+        platform::bound_allocator();
+        EngineTest::SetUp();
+    }
+
+    // One print on a thread of the blocking pool.
+    void print_on_pool(const native::HelperRequest& request) {
+        std::promise<Result<json::Tree>> done;
+        boost::asio::post(runtime.blocking_executor(),
+                          [&] { done.set_value(run("print", request)); });
+        const auto reply = done.get_future().get();
+        ASSERT_TRUE(reply) << reply.error();
+    }
+
+    platform::AsyncRuntime runtime;
+};
+
+TEST_F(PrintMemory, TheTwelfthPrintOfADocumentLeavesThePrintAsLargeAsTheFirst) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator holds freed memory in quarantine";
+#endif
+    // A4 at 66 %: ten 1637 × 2315 page rasters of 15 MB a print.
+    const auto pdf = folder / "ten.pdf";
+    imaging_fixtures::cairo_pdf(pdf, 10, 595.2756, 841.8898);
+    auto request = request_for(test_printers::photo, pdf);
+    request.scale_percent = 66;
+    request.copies = 1;
+    save_ticket(request);
+
+    print_on_pool(request);
+    const double after_first = resident_mib();
+    for (int print = 2; print <= 12; ++print)
+        print_on_pool(request);
+    const double after_twelfth = resident_mib();
+    EXPECT_LE(after_twelfth, 1.2 * after_first)
+        << "after the first print " << after_first << " MiB, after the twelfth " << after_twelfth
+        << " MiB";
+}
+
+}  // namespace
