@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "automation/controller.hpp"
 #include "main/assistant_runtime.hpp"
 #include "main/auth_state.hpp"
-#include "main/automation_controller.hpp"
 #include "main/live_events_runtime.hpp"
 #include "main/update_runtime.hpp"
 #include "platform/async_lock.hpp"
