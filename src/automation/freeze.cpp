@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "automation/path_rules.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
@@ -29,17 +30,6 @@ bool held_by_a_writer(int fd) {
         return false;
     }
     return errno == EAGAIN;
-}
-
-std::string lowered_extension(const std::string& source) {
-    std::string extension = std::filesystem::path(source).extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
 }
 
 // Reads the whole of `fd` in blocks, handing each to `consume`; errno of a failed read.
@@ -130,7 +120,7 @@ Result<FrozenFile> freeze(platform::FileSystem& files, const std::filesystem::pa
     FrozenFile frozen{.id = state::unique_id("auto"),
                       .source_path = source,
                       .sha256 = {},
-                      .extension = lowered_extension(source),
+                      .extension = lowered_extension(last_component(source)),
                       .spool_path = {},
                       .stamp = expected};
     const std::filesystem::path spool_folder = data_dir / "automation-spool";

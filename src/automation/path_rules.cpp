@@ -49,4 +49,20 @@ std::string_view last_component(std::string_view path) {
     return components.empty() ? std::string_view{} : components.back();
 }
 
+std::string ascii_lower(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+std::string lowered_extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return ascii_lower(name.substr(dot + 1));
+}
+
 }  // namespace automation

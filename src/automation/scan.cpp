@@ -24,33 +24,20 @@ constexpr std::string_view kMovedText =
     "The incoming folder moved or became a link. Stop and choose the folder again.";
 constexpr std::uint32_t kReadyAfter = 4;
 
-// ASCII is enough: no other character lower-cases into the letters these names are made of.
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 bool eligible_name(std::string_view name) {
     // A name that is not UTF-8 could never be journalled; it stays where it is, unprinted.
     if (!platform::is_utf8(name))
         return false;
-    const std::string lowered = ascii_lower(name);
-    if (lowered.starts_with('.'))
+    if (name.starts_with('.'))
         return false;
+    const std::string lowered = ascii_lower(name);
     static constexpr std::array<std::string_view, 5> kUnfinished{".part", ".partial", ".tmp",
                                                                  ".download", ".crdownload"};
     for (const std::string_view marker : kUnfinished) {
         if (lowered.find(marker) != std::string::npos)
             return false;
     }
-    const std::size_t dot = lowered.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return false;
-    const std::string_view extension = std::string_view(lowered).substr(dot + 1);
+    const std::string extension = lowered_extension(name);
     return extension == "pdf" || extension == "png";
 }
 
