@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -41,6 +42,9 @@ class OtherWriter {
 class Freeze : public ::testing::Test {
   protected:
     Freeze() {
+        // A writer that opens the source while a probe holds its read lease breaks the lease,
+        // which raises SIGIO, whose default would end the test.
+        ::signal(SIGIO, SIG_IGN);
         // Several blocks of the copy, and a last partial one.
         for (int i = 0; i < 200'000; ++i)
             content.push_back(static_cast<char>('a' + i % 26));
