@@ -185,6 +185,7 @@ TEST_F(SaveConfigHost, AValidSaveIsAnsweredCanonicalAndSurvivesARestart) {
     EXPECT_EQ(fresh, Json::parse(R"({"config":null,"running":false,"stopping":false,
         "activePresetId":null,"activePresetIds":[],"nextPrinter":0,"activePresetName":null,
         "currentFile":null,"activity":[],"error":null})"));
+    EXPECT_EQ(call(*host, "stop_automation", Json::object()), Json({{"ok", fresh}}));
     EXPECT_TRUE(lock_is_free(data / "automation.lock"));
 
     const Json answer =
