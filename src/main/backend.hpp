@@ -6,7 +6,7 @@
 
 #include "assistant/assistant_runtime.hpp"
 #include "auth/auth_state.hpp"
-#include "automation/automation_controller.hpp"
+#include "automation/controller.hpp"
 #include "live_events/live_events_runtime.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_instance_lock.hpp"

@@ -5,8 +5,10 @@
 
 #include "artwork/source_sizing_commands.hpp"
 #include "artwork/test_artwork.hpp"
+#include "automation/config.hpp"
 #include "calibration/records.hpp"
 #include "json/record.hpp"
+#include "main/automation_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/picker_commands.hpp"
@@ -23,14 +25,6 @@ namespace app {
 
 namespace {
 
-// Until a record's own reader is in this build, its argument is checked for the shape every record
-// reader takes: an object, or an array of its fields by position.
-Status record_shape(const json::Value& value, std::string_view name) {
-    if (value.kind == json::Kind::Object || value.kind == json::Kind::Array)
-        return {};
-    return json::invalid_type({}, value, "struct " + std::string(name));
-}
-
 // The argument must read as its record.
 template <class Record>
 Status check_record(const json::Value& value) {
@@ -38,10 +32,6 @@ Status check_record(const json::Value& value) {
     if (!read)
         return fail(std::move(read).error());
     return {};
-}
-
-Status check_automation_config(const json::Value& value) {
-    return record_shape(value, "AutomationConfig");
 }
 
 // Where live-event data comes from.
@@ -133,7 +123,7 @@ constexpr std::array<Parameter, 1> preset_id{string("presetId")};
 constexpr std::array<Parameter, 2> file_and_preset{string("filePath"), string("presetId")};
 constexpr std::array<Parameter, 1> session_id{string("sessionId")};
 constexpr std::array<Parameter, 1> event_id{string("eventId")};
-constexpr std::array<Parameter, 1> config{record("config", check_automation_config)};
+constexpr std::array<Parameter, 1> config{record("config", check_record<automation::AutomationConfig>)};
 constexpr std::array<Parameter, 1> source_only{optional_source()};
 
 constexpr std::array<Parameter, 1> preset_form{record("preset", check_record<state::PresetInput>)};
@@ -259,9 +249,9 @@ const std::array<Command, 76> commands{{
     {"calibration_prepare", task, calibration_prepare, nullptr, calibration_prepare_command},
     // Hot-folder automation.
     {"start_automation", task, config},
-    {"save_automation_config", task, config},
-    {"stop_automation", here, {}},
-    {"get_automation_state", here, {}},
+    {"save_automation_config", task, config, nullptr, save_automation_config_command},
+    {"stop_automation", here, {}, stop_automation_command},
+    {"get_automation_state", here, {}, get_automation_state_command},
     // Photo booth.
     {"booth_check_print_budget", task, booth_check_print_budget},
     {"booth_reprint", task, session_id},

@@ -98,8 +98,10 @@ async function idlePolls(browser, host) {
     const before = await page.evaluate(() => window.__calls.length);
     await page.waitForTimeout(IDLE_MS);
     const calls = await page.evaluate((from) => window.__calls.slice(from).map((c) => c.cmd), before);
-    // get_automation_state fails in this build, so the hot-folder poll never starts.
-    check(calls.length === 0, `ten idle seconds on ${name} ask nothing: ${JSON.stringify(calls)}`);
+    // Only the idle hot folder's poll, every four seconds: at most three calls in ten seconds.
+    const polls = calls.filter((cmd) => cmd === 'get_automation_state').length;
+    check(polls === calls.length && polls >= 1 && polls <= 3,
+      `ten idle seconds on ${name} ask only the idle hot-folder poll: ${JSON.stringify(calls)}`);
   }
   await page.context().close();
 }

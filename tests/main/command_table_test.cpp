@@ -121,8 +121,13 @@ TEST_F(CommandTableTest, WrongKindsAnswerTheReadersDescription) {
         {R"({"cmd":"calibration_prepare","args":{"presetId":"p","filePath":"/a.pdf","adjustment":true}})",
          invalid("adjustment", "calibration_prepare",
                  "invalid type: boolean `true`, expected struct Adjustment")},
-        {R"({"cmd":"start_automation","args":{"config":[]}})",
+        {R"({"cmd":"start_automation","args":{"config":["p",[],"/in","/sent",false]}})",
          R"({"error":"start_automation is not available in this build yet."})"},
+        {R"({"cmd":"start_automation","args":{"config":[]}})",
+         invalid("config", "start_automation",
+                 "invalid length 0, expected struct AutomationConfig with 5 elements")},
+        {R"({"cmd":"save_automation_config","args":{"config":{"presetId":"p"}}})",
+         invalid("config", "save_automation_config", "missing field `incomingFolder`")},
         {R"({"cmd":"start_automation","args":{"config":"x"}})",
          invalid("config", "start_automation",
                  R"(invalid type: string \"x\", expected struct AutomationConfig)")},
@@ -188,8 +193,10 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"calibration_ruler", R"({"presetId":"p","unit":"in"})"},
         {"calibration_prepare",
          R"({"presetId":"p","filePath":"/a.pdf","adjustment":{"scalePercent":100,"offsetXmm":0,"offsetYmm":0}})"},
-        {"start_automation", R"({"config":{}})"},
-        {"save_automation_config", R"({"config":{}})"},
+        {"start_automation",
+         R"({"config":{"presetId":"p","incomingFolder":"/in","sentFolder":"/sent","includeExisting":false}})"},
+        {"save_automation_config",
+         R"({"config":{"presetId":"p","incomingFolder":"/in","sentFolder":"/sent","includeExisting":false}})"},
         {"stop_automation", "{}"},
         {"get_automation_state", "{}"},
         {"booth_check_print_budget", R"({"sessionId":"s","indices":[0],"copies":[1]})"},
@@ -266,7 +273,10 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "calibration_begin",
                                       "calibration_save",
                                       "calibration_ruler",
-                                      "calibration_prepare"};
+                                      "calibration_prepare",
+                                      "save_automation_config",
+                                      "stop_automation",
+                                      "get_automation_state"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"

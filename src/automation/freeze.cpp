@@ -1,0 +1,174 @@
+#include "automation/freeze.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "automation/path_rules.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "platform/system_error.hpp"
+#include "state/ids.hpp"
+
+namespace automation {
+namespace {
+
+constexpr std::size_t kBlockBytes = 65536;
+
+// Whether another process holds the file open for writing: a read lease can only be taken while
+// nobody does. It is given back at once, so no lease break ever reaches us. Without the right to
+// take a lease (EACCES for another owner's file, EINVAL on some file systems) we cannot tell and go
+// on: the stamp and digest re-checks still guard the copy.
+bool held_by_a_writer(int fd) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
+// Reads the whole of `fd` in blocks, handing each to `consume`; errno of a failed read.
+template <class Consume>
+int read_blocks(int fd, Consume&& consume) {
+    std::vector<std::uint8_t> block(kBlockBytes);
+    while (true) {
+        const ssize_t count = ::read(fd, block.data(), block.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        if (count == 0)
+            return 0;
+        if (const int error =
+                consume(std::span<const std::uint8_t>(block.data(), static_cast<size_t>(count)));
+            error != 0) {
+            return error;
+        }
+    }
+}
+
+Error changed_while_copied() {
+    return fail("Source changed while its print copy was prepared.");
+}
+
+::Status check_unchanged(int source_fd, const std::string& source, const Stamp& expected) {
+    const struct statx by_handle = TRY(metadata_of(source_fd));
+    if (TRY(Stamp::from(by_handle)) != expected)
+        return changed_while_copied();
+    const struct statx by_path = TRY(metadata_of(source));
+    if (TRY(Stamp::from(by_path)) != expected)
+        return changed_while_copied();
+    return {};
+}
+
+// Copies the open source into the new spool file, hashing what it copies; the spool descriptor
+// is closed on every path.
+Result<std::string> copy_into(platform::FileSystem& files, int source_fd, const std::string& source,
+                              const Stamp& expected, const platform::NewFile& spool) {
+    platform::Sha256 hasher;
+    int error = read_blocks(source_fd, [&](std::span<const std::uint8_t> block) {
+        hasher.update(block);
+        return files.write_all(spool.fd, block);
+    });
+    if (error == 0)
+        error = files.flush(spool.fd);
+    if (error != 0) {
+        (void)files.close(spool.fd);
+        return fail(platform::system_error_text(error));
+    }
+    if (::Status unchanged = check_unchanged(source_fd, source, expected); !unchanged) {
+        (void)files.close(spool.fd);
+        return fail(std::move(unchanged).error());
+    }
+    std::string digest = hasher.finish_hex();
+    if (const int closed = files.close(spool.fd); closed != 0)
+        return fail(platform::system_error_text(closed));
+    return digest;
+}
+
+}  // namespace
+
+Result<platform::UniqueFd> open_regular(const std::string& path) {
+    const struct statx own = TRY(metadata_of(path));
+    if (S_ISLNK(own.stx_mode))
+        return fail("Linked artwork is not eligible for automatic submission.");
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok())
+        return fail(platform::last_system_error_text());
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return fail(platform::last_system_error_text());
+    if (!S_ISREG(opened.st_mode))
+        return fail("Source is no longer a regular file.");
+    if (held_by_a_writer(fd.get()))
+        return fail(std::string(kStillWrittenText));
+    return fd;
+}
+
+Result<FrozenFile> freeze(platform::FileSystem& files, const std::filesystem::path& data_dir,
+                          const std::string& source, const Stamp& expected) {
+    const platform::UniqueFd source_fd = TRY(open_regular(source));
+    const struct statx opened = TRY(metadata_of(source_fd.get()));
+    if (TRY(Stamp::from(opened)) != expected)
+        return fail("Source is still changing.");
+
+    FrozenFile frozen{.id = state::unique_id("auto"),
+                      .source_path = source,
+                      .sha256 = {},
+                      .extension = lowered_extension(last_component(source)),
+                      .spool_path = {},
+                      .stamp = expected};
+    const std::filesystem::path spool_folder = data_dir / "automation-spool";
+    std::error_code created;
+    std::filesystem::create_directories(spool_folder, created);
+    if (created)
+        return fail(platform::system_error_text(created.value()));
+    const std::filesystem::path spool_path = spool_folder / (frozen.id + "." + frozen.extension);
+    frozen.spool_path = spool_path.string();
+
+    const platform::NewFile spool = files.create_new(spool_path);
+    if (spool.error != 0)
+        return fail(platform::system_error_text(spool.error));
+    Result<std::string> digest = copy_into(files, source_fd.get(), source, expected, spool);
+    if (!digest) {
+        (void)files.remove(spool_path);
+        return fail(std::move(digest).error());
+    }
+    frozen.sha256 = std::move(*digest);
+    return frozen;
+}
+
+Result<FrozenFile> freeze(const std::filesystem::path& data_dir, const std::string& source,
+                          const Stamp& expected) {
+    return freeze(platform::system_file_system(), data_dir, source, expected);
+}
+
+Result<std::string> digest_file(const std::string& path) {
+    const platform::UniqueFd fd = TRY(open_regular(path));
+    platform::Sha256 hasher;
+    const int error = read_blocks(fd.get(), [&](std::span<const std::uint8_t> block) {
+        hasher.update(block);
+        return 0;
+    });
+    if (error != 0)
+        return fail(platform::system_error_text(error));
+    return hasher.finish_hex();
+}
+
+bool matches_source(const std::string& source, const Entry& entry) {
+    const Result<struct statx> own = metadata_of(source);
+    if (!own || S_ISDIR(own->stx_mode) || S_ISLNK(own->stx_mode))
+        return false;
+    const Result<Stamp> stamp = Stamp::from(*own);
+    if (!stamp || *stamp != entry.stamp)
+        return false;
+    const Result<std::string> digest = digest_file(source);
+    return digest && *digest == entry.sha256;
+}
+
+}  // namespace automation
