@@ -12,6 +12,7 @@
 
 #include "automation/path_rules.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
 
@@ -19,18 +20,6 @@ namespace automation {
 namespace {
 
 constexpr std::size_t kBlockBytes = 65536;
-
-// Whether another process holds the file open for writing: a read lease can only be taken while
-// nobody does. It is given back at once, so no lease break ever reaches us. Without the right to
-// take a lease (EACCES for another owner's file, EINVAL on some file systems) we cannot tell and go
-// on: the stamp and digest re-checks still guard the copy.
-bool held_by_a_writer(int fd) {
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
-    }
-    return errno == EAGAIN;
-}
 
 // Reads the whole of `fd` in blocks, handing each to `consume`; errno of a failed read.
 template <class Consume>
@@ -105,7 +94,7 @@ Result<platform::UniqueFd> open_regular(const std::string& path) {
         return fail(platform::last_system_error_text());
     if (!S_ISREG(opened.st_mode))
         return fail("Source is no longer a regular file.");
-    if (held_by_a_writer(fd.get()))
+    if (platform::check_no_writer(fd.get()) == EAGAIN)
         return fail(std::string(kStillWrittenText));
     return fd;
 }

@@ -17,6 +17,7 @@
 #include "automation/scan.hpp"
 #include "failing_files.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_lease.hpp"
 #include "scratch.hpp"
 
 namespace {
@@ -42,9 +43,8 @@ class OtherWriter {
 class Freeze : public ::testing::Test {
   protected:
     Freeze() {
-        // A writer that opens the source while a probe holds its read lease breaks the lease,
-        // which raises SIGIO, whose default would end the test.
-        ::signal(SIGIO, SIG_IGN);
+        // As at start-up: a writer breaking a probe's lease must not end the process.
+        platform::ignore_lease_signals();
         // Several blocks of the copy, and a last partial one.
         for (int i = 0; i < 200'000; ++i)
             content.push_back(static_cast<char>('a' + i % 26));
