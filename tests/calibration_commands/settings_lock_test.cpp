@@ -8,65 +8,19 @@
 #include <optional>
 
 #include "calibration_commands/support_in_process.hpp"
+#include "support/held_settings_dialogs.hpp"
 
 namespace {
 
 using manual::Json;
 using namespace std::chrono_literals;
 
-// Print-settings dialogs that confirm the photo queue's 6x8 paper, except the one the test holds
-// open until it cancels it.
-class HeldDialogs final : public platform::SystemDialogs {
-  public:
-    void pick_file(platform::OpenFileRequest,
-                   platform::DialogCallback<std::vector<std::filesystem::path>> done) override {
-        done(fail("not used"));
-    }
-    void pick_folder(platform::DialogCallback<std::filesystem::path> done) override {
-        done(fail("not used"));
-    }
-    void save_file(platform::SaveFileRequest,
-                   platform::DialogCallback<std::filesystem::path> done) override {
-        done(fail("not used"));
-    }
-    void print_settings(platform::PrintSettingsRequest,
-                        platform::DialogCallback<platform::PrintOptions> done) override {
-        std::lock_guard hold(mutex_);
-        if (!hold_next_) {
-            done(std::optional<platform::PrintOptions>(
-                platform::PrintOptions{{"media", "na_index-4x6-ext_6x8in"}, {"copies", "1"}}));
-            return;
-        }
-        held_ = std::move(done);
-        opened_.set_value();
-    }
-
-    void hold_next() {
-        std::lock_guard hold(mutex_);
-        hold_next_ = true;
-    }
-    bool wait_until_open() {
-        return opened_.get_future().wait_for(20s) == std::future_status::ready;
-    }
-    void cancel() {
-        platform::DialogCallback<platform::PrintOptions> done;
-        {
-            std::lock_guard hold(mutex_);
-            done = std::move(held_);
-        }
-        done(std::optional<platform::PrintOptions>());
-    }
-
-  private:
-    std::mutex mutex_;
-    bool hold_next_ = false;
-    std::promise<void> opened_;
-    platform::DialogCallback<platform::PrintOptions> held_;
-};
-
 class DraftSettingsLock : public testing::Test {
   protected:
-    std::shared_ptr<HeldDialogs> dialogs = std::make_shared<HeldDialogs>();
+    // Dialogs confirm the photo queue's 6x8 paper, except the one the test holds open.
+    std::shared_ptr<testing_support::HeldSettingsDialogs> dialogs =
+        std::make_shared<testing_support::HeldSettingsDialogs>(
+            platform::PrintOptions{{"media", "na_index-4x6-ext_6x8in"}, {"copies", "1"}});
     calibration_support::InProcessBackend in_process{dialogs};
 };
 

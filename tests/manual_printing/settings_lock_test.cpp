@@ -11,6 +11,7 @@
 #include "main/command_handler.hpp"
 #include "main/startup.hpp"
 #include "manual_printing/support_manual_session.hpp"
+#include "support/held_settings_dialogs.hpp"
 #include "support/test_host.hpp"
 
 namespace {
@@ -18,50 +19,7 @@ namespace {
 using manual::Json;
 using namespace std::chrono_literals;
 
-// A print-settings dialog that stays open until the test answers it.
-class HeldDialogs final : public platform::SystemDialogs {
-  public:
-    void pick_file(platform::OpenFileRequest,
-                   platform::DialogCallback<std::vector<std::filesystem::path>> done) override {
-        done(fail("not used"));
-    }
-    void pick_folder(platform::DialogCallback<std::filesystem::path> done) override {
-        done(fail("not used"));
-    }
-    void save_file(platform::SaveFileRequest,
-                   platform::DialogCallback<std::filesystem::path> done) override {
-        done(fail("not used"));
-    }
-    void print_settings(platform::PrintSettingsRequest request,
-                        platform::DialogCallback<platform::PrintOptions> done) override {
-        std::lock_guard hold(mutex_);
-        asked_ = std::move(request);
-        open_ = std::move(done);
-        opened_.set_value();
-    }
-
-    bool wait_until_open() {
-        return opened_.get_future().wait_for(20s) == std::future_status::ready;
-    }
-    platform::PrintSettingsRequest asked() {
-        std::lock_guard hold(mutex_);
-        return asked_;
-    }
-    void cancel() {
-        platform::DialogCallback<platform::PrintOptions> done;
-        {
-            std::lock_guard hold(mutex_);
-            done = std::move(open_);
-        }
-        done(std::optional<platform::PrintOptions>());
-    }
-
-  private:
-    std::mutex mutex_;
-    std::promise<void> opened_;
-    platform::PrintSettingsRequest asked_;
-    platform::DialogCallback<platform::PrintOptions> open_;
-};
+using HeldDialogs = testing_support::HeldSettingsDialogs;
 
 class SettingsLock : public testing::Test {
   protected:

@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_smoke_test import WITH_DISPLAY, Window, check, failures  # noqa: E402
+from window_smoke_test import one_page_pdf as smoke_one_page_pdf  # noqa: E402
 
 SETTINGS = {"kind": "print_settings", "ok": True,
             "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}}
@@ -28,22 +29,9 @@ SHEET_POINTS = "432 x 576 pts"
 
 
 def one_page_pdf(path):
-    """100 × 150 mm, one filled square; written with integers only, whatever the locale."""
-    content = b"0 0 1 rg 50 50 150 150 re f"
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 283 425] /Contents 4 0 R >>",
-               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
-    data, offsets = b"%PDF-1.7\n", []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    data += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    """100 × 150 mm, one filled square."""
     with open(path, "wb") as out:
-        out.write(data)
+        out.write(smoke_one_page_pdf(283, 425, 150))
 
 
 def german_locale(folder):

@@ -146,10 +146,12 @@ def shows_something(path):
     return len(set(zlib.decompress(pixels))) > 16
 
 
-def one_page_pdf():
-    content = b"0 0 1 rg 50 50 100 100 re f"
+def one_page_pdf(width_pt=288, height_pt=432, square_pt=100):
+    """One page with one filled square, written with integers only, whatever the locale."""
+    content = b"0 0 1 rg 50 50 %d %d re f" % (square_pt, square_pt)
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 432] /Contents 4 0 R >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>"
+               % (width_pt, height_pt),
                b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
     out, offsets = b"%PDF-1.4\n", []
     for number, body in enumerate(objects, 1):
