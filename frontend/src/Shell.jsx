@@ -5,7 +5,8 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
-import { AssistantPanel, EventsPanel, PresetsPanel, WatchFolderPanel } from './panels.jsx';
+import { AssistantPanel, EventsPanel, WatchFolderPanel } from './panels.jsx';
+import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
 import { AppDialog } from './widgets.jsx';
@@ -106,6 +107,7 @@ export function Shell() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
   const [dragOver, setDragOver] = useState(false);
+  const [calibrationRequest, setCalibrationRequest] = useState(null);
 
   const editorDirty = false; // the preset editor is not in this front end yet
   const locked = loading || busyLabel !== '' || !savedDataLoaded;
@@ -279,6 +281,7 @@ export function Shell() {
     navigate,
     refreshPrinters,
     retryHotFolder,
+    requestCalibration: setCalibrationRequest,
     upsertPreset: (preset) => setPresets((list) => upsertPreset(list, preset)),
     putJobFirst,
     mergeJobs: applyJobMerge,
@@ -394,7 +397,7 @@ export function Shell() {
         <ManualPanel shell={shell} manual={manual} hidden={tab !== 'manual'} />
         <WatchFolderPanel shell={shell} hidden={tab !== 'automated'} />
         <HistoryPanel jobs={jobs} activity={hotFolderState.activity} hidden={tab !== 'history'} />
-        <PresetsPanel hidden={tab !== 'settings'} />
+        <PresetsPanel shell={shell} hidden={tab !== 'settings'} />
       </main>
       {manual.sheetSizeFile ? (
         <SheetSizeDialog
@@ -404,6 +407,7 @@ export function Shell() {
           onClose={() => manual.setSheetSizeFile(null)}
         />
       ) : null}
+      {calibrationRequest ? <CalibrationUnavailableDialog onClose={() => setCalibrationRequest(null)} /> : null}
       {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}
       {settingsOpen ? <AppDialog mode="settings" onClose={() => setSettingsOpen(false)} /> : null}
     </div>

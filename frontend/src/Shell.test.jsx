@@ -1,5 +1,5 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Shell } from './Shell.jsx';
 import { UnitsProvider } from './units.jsx';
 import { WINDOW_DROP_EVENT } from './windowDrops.js';
@@ -184,5 +184,50 @@ describe('Manual tab answers', () => {
       window.dispatchEvent(new CustomEvent(WINDOW_DROP_EVENT, { detail: { type: 'drop', paths: ['/a.pdf', '/b.pdf'] } }));
     });
     expect(screen.getByRole('alert').textContent).toContain('Choose one PDF, PNG or JPG file at a time.');
+  });
+});
+
+describe('Printer presets tab', () => {
+  const preset = { id: 'p', name: 'Photo', printerId: 'w', printerName: 'photo', scalePercent: 100, settingsReady: true, summary: null };
+
+  beforeAll(() => {
+    HTMLDialogElement.prototype.showModal = function showModal() {
+      this.setAttribute('open', '');
+    };
+    HTMLDialogElement.prototype.close = function close() {
+      this.removeAttribute('open');
+    };
+  });
+
+  async function openTab(automation) {
+    const calls = fakeBackend({
+      get_app_state: () => ({ presets: [preset], selectedPresetId: 'p', jobs: [] }),
+      get_printers: () => [{ id: 'w', name: 'photo', state: 'idle', reasons: [] }],
+      get_automation_state: () => automation,
+    });
+    renderShell();
+    await waitFor(() => expect(document.querySelector('main').getAttribute('aria-busy')).toBe('false'));
+    await act(async () => screen.getByRole('tab', { name: /Printer presets/ }).click());
+    return calls;
+  }
+
+  it('a running hot folder tags its preset and holds calibration back', async () => {
+    await openTab({ ...idleState, running: true, activePresetId: 'p' });
+    await waitFor(() => expect(screen.getByText('Used by running automation')).toBeTruthy());
+    expect(screen.getByRole('button', { name: 'Calibrate Photo' }).disabled).toBe(true);
+    expect(screen.getByRole('button', { name: 'Calibrate my printer' }).disabled).toBe(true);
+  });
+
+  it('a calibration request opens the stand-in, which calls nothing and closes', async () => {
+    const calls = await openTab(idleState);
+    const before = calls.length;
+    await act(async () => screen.getByRole('button', { name: 'Calibrate Photo' }).click());
+    expect(screen.getByRole('dialog', { name: 'Calibrate print size' }).textContent).toContain(
+      'The calibration wizard is not available in this build yet.',
+    );
+    await act(async () => screen.getByRole('button', { name: 'Close calibrate print size' }).click());
+    expect(screen.queryByRole('dialog', { name: 'Calibrate print size' })).toBeNull();
+    expect(calls.slice(before).filter((call) => call.cmd.startsWith('calibration'))).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Create a new preset' }).disabled).toBe(false);
   });
 });

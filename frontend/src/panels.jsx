@@ -105,14 +105,3 @@ export function AssistantPanel({ hidden, onState }) {
     </section>
   );
 }
-
-export function PresetsPanel({ hidden }) {
-  return (
-    <section id="panel-settings" role="tabpanel" aria-labelledby="tab-settings" hidden={hidden}>
-      <div className="section-title">
-        <h1>Print presets</h1>
-        <p>Saved settings for Manual and Automated printing.</p>
-      </div>
-    </section>
-  );
-}

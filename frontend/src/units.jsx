@@ -26,6 +26,12 @@ export function fromUnit(value, unit) {
   return value * MM_PER_UNIT[unit];
 }
 
+// What a typed length is in millimetres, as text. The product carries float noise (0.3 in is
+// 7.619999999999999 mm); six decimals lie far below the input's step, so a retyped value comes back unchanged.
+export function typedMillimetres(typed, unit) {
+  return typed === '' ? '' : rounded(fromUnit(Number(typed), unit), 6);
+}
+
 export function lengthText(mm, unit) {
   return `${rounded(toUnit(mm, unit), 3)} ${unit}`;
 }
@@ -86,8 +92,7 @@ export function LengthInput({ value, min, max, step, onChange, physical = true, 
       max={max === undefined ? undefined : toUnit(max, unit)}
       step={unit === 'in' ? 0.01 : 0.1}
       onChange={(event) => {
-        const typed = event.target.value;
-        onChange(typed === '' ? '' : String(fromUnit(Number(typed), unit)));
+        onChange(typedMillimetres(event.target.value, unit));
       }}
       {...rest}
     />
