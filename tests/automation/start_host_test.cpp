@@ -1,0 +1,113 @@
+// start_automation through the test host against the test printers: a PDF dropped into the
+// incoming folder is printed once after it stopped changing, archived under its name, and nothing
+// of the run is left behind after stop_automation.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manual_printing/support_manual_session.hpp"
+#include "scratch.hpp"
+
+namespace {
+
+using automation_test::names_in;
+using automation_test::read_file;
+using automation_test::Scratch;
+using manual::Json;
+
+constexpr const char* settings_ok =
+    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+const std::string kArchived =
+    "Archived after submission to the operating system. Physical printing is not confirmed.";
+
+bool has_snapshot_of_run(const std::filesystem::path& data) {
+    for (const std::string& name : names_in(data / "snapshots"))
+        if (name.starts_with("automation-snapshot-"))
+            return true;
+    return false;
+}
+
+// Polls the state until `done` holds or 60 s passed; the last state read.
+template <class Done>
+Json wait_for(manual::Session& session, Done done) {
+    Json state;
+    for (int tries = 0; tries < 600; ++tries) {
+        state = session.ok("get_automation_state", Json::object());
+        if (done(state))
+            return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return state;
+}
+
+TEST(StartAutomationHost, OnePdfIsPrintedOnceArchivedAndTheRunLeavesNothingBehind) {
+    Scratch scratch;
+    const std::string incoming = scratch.folder("in");
+    const std::string sent = scratch.folder("sent");
+    manual::Session session({settings_ok});
+    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
+    session.ok("open_print_settings", {{"presetId", id}});
+    const std::size_t documents_before = manual::received_documents("photo").size();
+
+    const Json config = {{"presetId", id},
+                         {"presetIds", Json::array()},
+                         {"incomingFolder", incoming},
+                         {"sentFolder", sent},
+                         {"includeExisting", false}};
+    const Json started = session.ok("start_automation", {{"config", config}});
+    EXPECT_EQ(started.at("running"), true);
+    EXPECT_EQ(started.at("stopping"), false);
+    EXPECT_EQ(started.at("error"), nullptr);
+    EXPECT_EQ(started.at("activePresetIds"), Json::array({id}));
+    EXPECT_EQ(started.at("activePresetId"), id);
+    EXPECT_EQ(started.at("activePresetName"), "Photo 6x8");
+    EXPECT_EQ(started.at("config"), config);
+    EXPECT_TRUE(has_snapshot_of_run(session.data()));
+
+    const std::filesystem::path written = scratch / "drop.pdf";
+    manual::write_pdf(written, 1, 100, 150);
+    const std::string bytes = read_file(written);
+    const auto dropped_at = std::chrono::steady_clock::now();
+    std::filesystem::rename(written, std::filesystem::path(incoming) / "drop.pdf");
+
+    const Json printed = wait_for(session, [](const Json& state) {
+        return !state.at("activity").empty() &&
+               state.at("activity").at(0).at("status") == "archived";
+    });
+    const auto archived_after = std::chrono::steady_clock::now() - dropped_at;
+    ASSERT_EQ(printed.at("activity").size(), 1u) << printed;
+    const Json& row = printed.at("activity").at(0);
+    EXPECT_EQ(row.at("status"), "archived");
+    EXPECT_EQ(row.at("message"), kArchived);
+    EXPECT_EQ(row.at("fileName"), "drop.pdf");
+    EXPECT_GE(archived_after, std::chrono::seconds(3));
+    const auto documents = manual::received_documents("photo");
+    EXPECT_EQ(documents.size(), documents_before + 1);
+    EXPECT_EQ(names_in(sent), std::vector<std::string>{"drop.pdf"});
+    EXPECT_EQ(read_file(std::filesystem::path(sent) / "drop.pdf"), bytes);
+    EXPECT_TRUE(names_in(incoming).empty());
+    EXPECT_TRUE(names_in(session.data() / "automation-spool").empty());
+
+    const Json stopping = session.ok("stop_automation", Json::object());
+    EXPECT_EQ(stopping.at("running"), true);
+    EXPECT_EQ(stopping.at("stopping"), true);
+    const Json idle = wait_for(session, [](const Json& state) { return !state.at("running"); });
+    EXPECT_EQ(idle.at("running"), false);
+    EXPECT_EQ(idle.at("stopping"), false);
+    EXPECT_EQ(idle.at("error"), nullptr);
+    EXPECT_FALSE(has_snapshot_of_run(session.data()));
+    EXPECT_EQ(manual::received_documents("photo").size(), documents_before + 1);
+
+    // The lease is free as soon as the run reads idle: a new start is accepted at once.
+    const Json again = session.ok("start_automation", {{"config", config}});
+    EXPECT_EQ(again.at("running"), true);
+    session.ok("stop_automation", Json::object());
+    wait_for(session, [](const Json& state) { return !state.at("running"); });
+}
+
+}  // namespace
