@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -108,6 +109,54 @@ TEST(StartAutomationHost, OnePdfIsPrintedOnceArchivedAndTheRunLeavesNothingBehin
     EXPECT_EQ(again.at("running"), true);
     session.ok("stop_automation", Json::object());
     wait_for(session, [](const Json& state) { return !state.at("running"); });
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kStopFirst = "Stop automated printing before changing its configuration.";
+const std::string kInUse =
+    "This preset is in use by automated printing. Stop automation before editing its settings or "
+    "deleting it.";
+
+// The run's preset and configuration are locked while it runs, and free again once it stopped.
+TEST(StartAutomationHost, ARunRefusesChangesToItsConfigurationAndItsPreset) {
+    Scratch scratch;
+    const std::string incoming = scratch.folder("in");
+    const std::string sent = scratch.folder("sent");
+    manual::Session session({settings_ok, settings_ok, settings_ok});
+    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
+    session.ok("open_print_settings", {{"presetId", id}});
+    const std::string other = session.new_preset("Other", "photo").at("id");
+    const Json config = {{"presetId", id},
+                         {"presetIds", Json::array()},
+                         {"incomingFolder", incoming},
+                         {"sentFolder", sent},
+                         {"includeExisting", false}};
+    session.ok("start_automation", {{"config", config}});
+    const std::string lock = (session.data() / "automation.lock").string();
+
+    EXPECT_NE(std::system(("flock -n " + lock + " true").c_str()), 0);
+    EXPECT_EQ(session.error("start_automation", {{"config", config}}), kStopFirst);
+    EXPECT_EQ(session.error("save_automation_config", {{"config", config}}), kStopFirst);
+    const Json edit = {{"id", id},
+                       {"name", "Renamed"},
+                       {"printerId", session.printer_id("photo")},
+                       {"scalePercent", 100},
+                       {"offsetXMm", 0},
+                       {"offsetYMm", 0}};
+    EXPECT_EQ(session.error("save_preset", {{"preset", edit}}), kInUse);
+    EXPECT_EQ(session.error("open_print_settings", {{"presetId", id}}), kInUse);
+    EXPECT_EQ(session.error("delete_preset", {{"presetId", id}}), kInUse);
+    session.ok("open_print_settings", {{"presetId", other}});
+
+    session.ok("stop_automation", Json::object());
+    wait_for(session, [](const Json& state) { return !state.at("running"); });
+    EXPECT_EQ(std::system(("flock -n " + lock + " true").c_str()), 0);
+    session.ok("save_automation_config", {{"config", config}});
+    EXPECT_EQ(session.ok("save_preset", {{"preset", edit}}).at("name"), "Renamed");
+    session.ok("delete_preset", {{"presetId", id}});
 }
 
 }  // namespace
