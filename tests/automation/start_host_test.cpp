@@ -160,3 +160,47 @@ TEST(StartAutomationHost, ARunRefusesChangesToItsConfigurationAndItsPreset) {
 }
 
 }  // namespace
+
+namespace {
+
+// With one preset a file that does not fit fails on its own: it stays in incoming, is not retried,
+// and the next file prints.
+TEST(StartAutomationHost, WithOnePresetAnOversizedPdfFailsAndTheNextFilePrints) {
+    Scratch scratch;
+    const std::string incoming = scratch.folder("in");
+    const std::string sent = scratch.folder("sent");
+    manual::Session session({settings_ok});
+    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
+    session.ok("open_print_settings", {{"presetId", id}});
+    const std::size_t documents_before = manual::received_documents("photo").size();
+    const Json config = {{"presetId", id},
+                         {"presetIds", Json::array()},
+                         {"incomingFolder", incoming},
+                         {"sentFolder", sent},
+                         {"includeExisting", true}};
+    manual::write_pdf(std::filesystem::path(incoming) / "a-big.pdf", 1, 300, 400);
+    manual::write_pdf(std::filesystem::path(incoming) / "b-small.pdf", 1, 100, 150);
+    session.ok("start_automation", {{"config", config}});
+
+    const Json state = wait_for(session, [](const Json& current) {
+        return current.at("activity").size() == 2 &&
+               current.at("activity").at(0).at("status") == "archived";
+    });
+    ASSERT_EQ(state.at("activity").size(), 2u) << state;
+    const Json& big = state.at("activity").at(1);
+    EXPECT_EQ(big.at("fileName"), "a-big.pdf");
+    EXPECT_EQ(big.at("status"), "failed");
+    EXPECT_EQ(big.at("message"),
+              "Artwork exceeds the selected paper or its fit could not be verified. The file "
+              "remains in incoming. Review it in Manual; it will not be retried automatically.");
+    EXPECT_EQ(state.at("activity").at(0).at("fileName"), "b-small.pdf");
+    EXPECT_EQ(state.at("running"), true);
+    EXPECT_EQ(state.at("error"), nullptr);
+    EXPECT_EQ(names_in(incoming), std::vector<std::string>{"a-big.pdf"});
+    EXPECT_EQ(names_in(sent), std::vector<std::string>{"b-small.pdf"});
+    EXPECT_EQ(manual::received_documents("photo").size(), documents_before + 1);
+    session.ok("stop_automation", Json::object());
+    wait_for(session, [](const Json& current) { return !current.at("running"); });
+}
+
+}  // namespace
