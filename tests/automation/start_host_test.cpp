@@ -46,20 +46,34 @@ Json wait_for(manual::Session& session, Done done) {
     return state;
 }
 
-TEST(StartAutomationHost, OnePdfIsPrintedOnceArchivedAndTheRunLeavesNothingBehind) {
+// One preset of the photo queue with saved settings, and the folders of its run.
+struct OnePresetRun {
+    explicit OnePresetRun(const std::vector<std::string>& dialog_answers = {settings_ok})
+        : session(dialog_answers) {
+        id = session.new_preset("Photo 6x8", "photo").at("id");
+        session.ok("open_print_settings", {{"presetId", id}});
+    }
+    Json config(bool include_existing = false) const {
+        return {{"presetId", id},
+                {"presetIds", Json::array()},
+                {"incomingFolder", incoming},
+                {"sentFolder", sent},
+                {"includeExisting", include_existing}};
+    }
+
     Scratch scratch;
-    const std::string incoming = scratch.folder("in");
-    const std::string sent = scratch.folder("sent");
-    manual::Session session({settings_ok});
-    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
-    session.ok("open_print_settings", {{"presetId", id}});
+    std::string incoming = scratch.folder("in");
+    std::string sent = scratch.folder("sent");
+    manual::Session session;
+    std::string id;
+};
+
+TEST(StartAutomationHost, OnePdfIsPrintedOnceArchivedAndTheRunLeavesNothingBehind) {
+    OnePresetRun run;
+    auto& [scratch, incoming, sent, session, id] = run;
     const std::size_t documents_before = manual::received_documents("photo").size();
 
-    const Json config = {{"presetId", id},
-                         {"presetIds", Json::array()},
-                         {"incomingFolder", incoming},
-                         {"sentFolder", sent},
-                         {"includeExisting", false}};
+    const Json config = run.config();
     const Json started = session.ok("start_automation", {{"config", config}});
     EXPECT_EQ(started.at("running"), true);
     EXPECT_EQ(started.at("stopping"), false);
@@ -122,18 +136,10 @@ const std::string kInUse =
 
 // The run's preset and configuration are locked while it runs, and free again once it stopped.
 TEST(StartAutomationHost, ARunRefusesChangesToItsConfigurationAndItsPreset) {
-    Scratch scratch;
-    const std::string incoming = scratch.folder("in");
-    const std::string sent = scratch.folder("sent");
-    manual::Session session({settings_ok, settings_ok, settings_ok});
-    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
-    session.ok("open_print_settings", {{"presetId", id}});
+    OnePresetRun run({settings_ok, settings_ok});
+    auto& [scratch, incoming, sent, session, id] = run;
     const std::string other = session.new_preset("Other", "photo").at("id");
-    const Json config = {{"presetId", id},
-                         {"presetIds", Json::array()},
-                         {"incomingFolder", incoming},
-                         {"sentFolder", sent},
-                         {"includeExisting", false}};
+    const Json config = run.config();
     session.ok("start_automation", {{"config", config}});
     const std::string lock = (session.data() / "automation.lock").string();
 
@@ -166,18 +172,10 @@ namespace {
 // With one preset a file that does not fit fails on its own: it stays in incoming, is not retried,
 // and the next file prints.
 TEST(StartAutomationHost, WithOnePresetAnOversizedPdfFailsAndTheNextFilePrints) {
-    Scratch scratch;
-    const std::string incoming = scratch.folder("in");
-    const std::string sent = scratch.folder("sent");
-    manual::Session session({settings_ok});
-    const std::string id = session.new_preset("Photo 6x8", "photo").at("id");
-    session.ok("open_print_settings", {{"presetId", id}});
+    OnePresetRun run;
+    auto& [scratch, incoming, sent, session, id] = run;
     const std::size_t documents_before = manual::received_documents("photo").size();
-    const Json config = {{"presetId", id},
-                         {"presetIds", Json::array()},
-                         {"incomingFolder", incoming},
-                         {"sentFolder", sent},
-                         {"includeExisting", true}};
+    const Json config = run.config(true);
     manual::write_pdf(std::filesystem::path(incoming) / "a-big.pdf", 1, 300, 400);
     manual::write_pdf(std::filesystem::path(incoming) / "b-small.pdf", 1, 100, 150);
     session.ok("start_automation", {{"config", config}});
