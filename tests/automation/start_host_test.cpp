@@ -19,6 +19,7 @@ namespace {
 using automation_test::names_in;
 using automation_test::read_file;
 using automation_test::Scratch;
+using automation_test::write_file;
 using manual::Json;
 
 constexpr const char* settings_ok =
@@ -197,6 +198,33 @@ TEST(StartAutomationHost, WithOnePresetAnOversizedPdfFailsAndTheNextFilePrints) 
     EXPECT_EQ(names_in(incoming), std::vector<std::string>{"a-big.pdf"});
     EXPECT_EQ(names_in(sent), std::vector<std::string>{"b-small.pdf"});
     EXPECT_EQ(manual::received_documents("photo").size(), documents_before + 1);
+    session.ok("stop_automation", Json::object());
+    wait_for(session, [](const Json& current) { return !current.at("running"); });
+}
+
+}  // namespace
+
+namespace {
+
+// A name already taken in sent/ is never replaced: the copy gets the entry's numbered name.
+TEST(StartAutomationHost, ATakenArchiveNameGetsTheNumberedNameAndTheOtherFileStays) {
+    OnePresetRun run;
+    auto& [scratch, incoming, sent, session, id] = run;
+    write_file(std::filesystem::path(sent) / "a.pdf", "other content");
+    manual::write_pdf(std::filesystem::path(incoming) / "a.pdf", 1, 100, 150);
+    const std::string bytes = read_file(std::filesystem::path(incoming) / "a.pdf");
+    session.ok("start_automation", {{"config", run.config(true)}});
+
+    const Json state = wait_for(session, [](const Json& current) {
+        return !current.at("activity").empty() &&
+               current.at("activity").at(0).at("status") == "archived";
+    });
+    ASSERT_EQ(state.at("activity").size(), 1u) << state;
+    const std::string entry_id = state.at("activity").at(0).at("id");
+    const std::string numbered = "a (" + entry_id + "-0).pdf";
+    EXPECT_EQ(names_in(sent), (std::vector<std::string>{"a (" + entry_id + "-0).pdf", "a.pdf"}));
+    EXPECT_EQ(read_file(std::filesystem::path(sent) / "a.pdf"), "other content");
+    EXPECT_EQ(read_file(std::filesystem::path(sent) / numbered), bytes);
     session.ok("stop_automation", Json::object());
     wait_for(session, [](const Json& current) { return !current.at("running"); });
 }
