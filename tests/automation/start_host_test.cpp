@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
+#include "support/plain_writer.hpp"
 
 namespace {
 
@@ -225,6 +229,86 @@ TEST(StartAutomationHost, ATakenArchiveNameGetsTheNumberedNameAndTheOtherFileSta
     EXPECT_EQ(names_in(sent), (std::vector<std::string>{"a (" + entry_id + "-0).pdf", "a.pdf"}));
     EXPECT_EQ(read_file(std::filesystem::path(sent) / "a.pdf"), "other content");
     EXPECT_EQ(read_file(std::filesystem::path(sent) / numbered), bytes);
+    session.ok("stop_automation", Json::object());
+    wait_for(session, [](const Json& current) { return !current.at("running"); });
+}
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes `bytes` to `path` in ten pieces, one every half second.
+void append_slowly(const std::filesystem::path& path, const std::string& bytes) {
+    const std::size_t piece = bytes.size() / 10 + 1;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << bytes.substr(at, piece);
+        out.close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+// Each file is printed exactly once, and only after it stopped changing and its writer let go.
+TEST(StartAutomationHost, AFileIsTakenOnlyOnceItIsStableAndClosed) {
+    OnePresetRun run;
+    auto& [scratch, incoming, sent, session, id] = run;
+    const std::size_t documents_before = manual::received_documents("photo").size();
+    const std::filesystem::path in(incoming);
+    manual::write_pdf(scratch / "model.pdf", 1, 100, 150);
+    const std::string bytes = read_file(scratch / "model.pdf");
+    session.ok("start_automation", {{"config", run.config()}});
+
+    std::map<std::string, Clock::time_point> settled;
+    std::mutex settled_lock;
+    const auto settle = [&](const std::string& name) {
+        const std::lock_guard held(settled_lock);
+        settled[name] = Clock::now();
+    };
+    std::vector<std::thread> writers;
+    writers.emplace_back([&] {
+        append_slowly(in / "appended.pdf", bytes);
+        settle("appended.pdf");
+    });
+    writers.emplace_back([&] {
+        write_file(in / "held.pdf", bytes);
+        testing_support::PlainWriter writer(in / "held.pdf");
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        settle("held.pdf");
+    });
+    for (const std::string temporary : {"x.pdf.part", ".y.pdf", "z.tmp.pdf"}) {
+        writers.emplace_back([&, temporary] {
+            write_file(in / temporary, bytes);
+            std::this_thread::sleep_for(std::chrono::seconds(6));
+            const std::string final_name = temporary == "x.pdf.part" ? "x.pdf"
+                                           : temporary == ".y.pdf"   ? "y.pdf"
+                                                                     : "z.pdf";
+            settle(final_name);
+            std::filesystem::rename(in / temporary, in / final_name);
+        });
+    }
+
+    std::map<std::string, Clock::time_point> archived;
+    Json state;
+    for (int tries = 0; tries < 600 && archived.size() < 5; ++tries) {
+        state = session.ok("get_automation_state", Json::object());
+        for (const Json& row : state.at("activity"))
+            if (row.at("status") == "archived" && !archived.contains(row.at("fileName")))
+                archived[row.at("fileName")] = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    const std::vector<std::string> names{"appended.pdf", "held.pdf", "x.pdf", "y.pdf", "z.pdf"};
+    EXPECT_EQ(state.at("activity").size(), names.size()) << state;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(archived.contains(name)) << name << state;
+        EXPECT_GT(archived[name], settled[name]) << name;
+        EXPECT_EQ(read_file(std::filesystem::path(sent) / name), bytes) << name;
+    }
+    EXPECT_EQ(manual::received_documents("photo").size(), documents_before + names.size());
+    EXPECT_TRUE(names_in(incoming).empty());
     session.ok("stop_automation", Json::object());
     wait_for(session, [](const Json& current) { return !current.at("running"); });
 }
