@@ -148,7 +148,7 @@ TEST(StartAutomationHost, ARunRefusesChangesToItsConfigurationAndItsPreset) {
     session.ok("start_automation", {{"config", config}});
     const std::string lock = (session.data() / "automation.lock").string();
 
-    EXPECT_NE(std::system(("flock -n " + lock + " true").c_str()), 0);
+    EXPECT_FALSE(automation_test::lock_is_free(lock));
     EXPECT_EQ(session.error("start_automation", {{"config", config}}), kStopFirst);
     EXPECT_EQ(session.error("save_automation_config", {{"config", config}}), kStopFirst);
     const Json edit = {{"id", id},
@@ -164,7 +164,7 @@ TEST(StartAutomationHost, ARunRefusesChangesToItsConfigurationAndItsPreset) {
 
     session.ok("stop_automation", Json::object());
     wait_for(session, [](const Json& state) { return !state.at("running"); });
-    EXPECT_EQ(std::system(("flock -n " + lock + " true").c_str()), 0);
+    EXPECT_TRUE(automation_test::lock_is_free(lock));
     session.ok("save_automation_config", {{"config", config}});
     EXPECT_EQ(session.ok("save_preset", {{"preset", edit}}).at("name"), "Renamed");
     session.ok("delete_preset", {{"presetId", id}});
@@ -311,6 +311,28 @@ TEST(StartAutomationHost, AFileIsTakenOnlyOnceItIsStableAndClosed) {
     EXPECT_TRUE(names_in(incoming).empty());
     session.ok("stop_automation", Json::object());
     wait_for(session, [](const Json& current) { return !current.at("running"); });
+}
+
+}  // namespace
+
+namespace {
+
+// Another process's run holds the lease: the start answers so and writes nothing.
+TEST(StartAutomationHost, AStartWhileAnotherProcessHoldsTheLeaseChangesNothing) {
+    OnePresetRun run;
+    auto& [scratch, incoming, sent, session, id] = run;
+    const std::filesystem::path journal = session.data() / "automation.json";
+    const bool had_journal = std::filesystem::exists(journal);
+    const std::string before = had_journal ? read_file(journal) : "";
+    {
+        const automation_test::OtherProcessLease other(session.data() / "automation.lock");
+        EXPECT_EQ(session.error("start_automation", {{"config", run.config()}}),
+                  "Automated printing is already running in another app instance.");
+    }
+    EXPECT_EQ(std::filesystem::exists(journal), had_journal);
+    EXPECT_EQ(had_journal ? read_file(journal) : "", before);
+    EXPECT_EQ(session.ok("get_automation_state", Json::object()).at("running"), false);
+    EXPECT_FALSE(has_snapshot_of_run(session.data()));
 }
 
 }  // namespace
