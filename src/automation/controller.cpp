@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "automation/leftovers.hpp"
 #include "automation/run_lease.hpp"
 
 namespace automation {
@@ -14,12 +15,14 @@ void copy_journal(AutomationState& state, const Journal& journal) {
     state.next_printer = journal.next_printer;
 }
 
-// The journal as the start-up repair leaves it on disk; the lease is held only meanwhile.
+// The journal as the start-up repair leaves it on disk, and the files of runs cut short gone; the
+// lease is held only meanwhile.
 Result<Journal> repaired_journal(const std::filesystem::path& data_dir) {
     const platform::FileInstanceLock lease = TRY(acquire_lease(data_dir));
     Journal journal = TRY(Journal::load(data_dir));
     if (journal.recover())
         TRY(journal.save(data_dir));
+    remove_leftovers(data_dir, journal);
     return journal;
 }
 

@@ -19,6 +19,7 @@
 #include "main/printer_list_command.hpp"
 #include "main/profile_commands.hpp"
 #include "main/saved_state_commands.hpp"
+#include "main/start_automation.hpp"
 #include "state/preset.hpp"
 
 namespace app {
@@ -123,7 +124,8 @@ constexpr std::array<Parameter, 1> preset_id{string("presetId")};
 constexpr std::array<Parameter, 2> file_and_preset{string("filePath"), string("presetId")};
 constexpr std::array<Parameter, 1> session_id{string("sessionId")};
 constexpr std::array<Parameter, 1> event_id{string("eventId")};
-constexpr std::array<Parameter, 1> config{record("config", check_record<automation::AutomationConfig>)};
+constexpr std::array<Parameter, 1> config{
+    record("config", check_record<automation::AutomationConfig>)};
 constexpr std::array<Parameter, 1> source_only{optional_source()};
 
 constexpr std::array<Parameter, 1> preset_form{record("preset", check_record<state::PresetInput>)};
@@ -248,7 +250,7 @@ const std::array<Command, 76> commands{{
     {"calibration_ruler", task, calibration_ruler, nullptr, calibration_ruler_command},
     {"calibration_prepare", task, calibration_prepare, nullptr, calibration_prepare_command},
     // Hot-folder automation.
-    {"start_automation", task, config},
+    {"start_automation", task, config, nullptr, start_automation_command},
     {"save_automation_config", task, config, nullptr, save_automation_config_command},
     {"stop_automation", here, {}, stop_automation_command},
     {"get_automation_state", here, {}, get_automation_state_command},

@@ -1,6 +1,7 @@
 #include "platform/file_io.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,17 @@ class SystemFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+ErrorNumber FileSystem::rename_new(const std::filesystem::path& from,
+                                   const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
 
 FileSystem& system_file_system() {
     static SystemFileSystem instance;

@@ -31,6 +31,10 @@ class FileSystem {
     // Flushes a folder's entries to the disk, so that a rename into it survives a power loss.
     virtual ErrorNumber flush_folder(const std::filesystem::path& folder) = 0;
     virtual ErrorNumber remove(const std::filesystem::path& path) = 0;
+    // Moves `from` to `to` only while nothing exists at `to`: EEXIST otherwise. Where the file
+    // system cannot rename that way, a hard link and an unlink do the same.
+    virtual ErrorNumber rename_new(const std::filesystem::path& from,
+                                   const std::filesystem::path& to);
 };
 
 // The machine's own file system.

@@ -14,13 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "support/test_host.hpp"
 #include "platform/file_instance_lock.hpp"
 #include "scratch.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
+using automation_test::lock_is_free;
 using automation_test::names_in;
+using automation_test::OtherProcessLease;
 using automation_test::read_file;
 using automation_test::Scratch;
 using automation_test::write_file;
@@ -52,35 +54,6 @@ Json preset(const std::string& id, const std::string& printer, double width, boo
                        {"driverColorManagementDisabled", false}}}}},
                    {"snapshotId", saved ? Json("snapshot-" + id) : Json(nullptr)}};
     return stored;
-}
-
-// Holds "automation.lock" with flock(1) until destroyed.
-class OtherProcessLease {
-  public:
-    explicit OtherProcessLease(const std::filesystem::path& lock_file)
-        : pipe_(::popen(("exec flock " + lock_file.string() + " cat").c_str(), "we")),
-          lock_file_(lock_file) {
-        // flock(1) has the lock once ours cannot be taken.
-        for (int tries = 0; tries < 1000 && !held_elsewhere(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~OtherProcessLease() {
-        if (pipe_ != nullptr)
-            ::pclose(pipe_);
-    }
-    bool held_elsewhere() const {
-        auto lock = platform::FileInstanceLock::try_acquire(lock_file_);
-        return lock && !lock->has_value();
-    }
-
-  private:
-    FILE* pipe_;
-    std::filesystem::path lock_file_;
-};
-
-// Whether flock(1) can take the lock at once: no process holds it.
-bool lock_is_free(const std::filesystem::path& lock_file) {
-    return std::system(("flock -n " + lock_file.string() + " true").c_str()) == 0;
 }
 
 class SaveConfigHost : public ::testing::Test {

@@ -122,7 +122,7 @@ TEST_F(CommandTableTest, WrongKindsAnswerTheReadersDescription) {
          invalid("adjustment", "calibration_prepare",
                  "invalid type: boolean `true`, expected struct Adjustment")},
         {R"({"cmd":"start_automation","args":{"config":["p",[],"/in","/sent",false]}})",
-         R"({"error":"start_automation is not available in this build yet."})"},
+         R"x({"error":"Folder is unavailable: No such file or directory (os error 2)"})x"},
         {R"({"cmd":"start_automation","args":{"config":[]}})",
          invalid("config", "start_automation",
                  "invalid length 0, expected struct AutomationConfig with 5 elements")},
@@ -274,6 +274,7 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "calibration_save",
                                       "calibration_ruler",
                                       "calibration_prepare",
+                                      "start_automation",
                                       "save_automation_config",
                                       "stop_automation",
                                       "get_automation_state"};
