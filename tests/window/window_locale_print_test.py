@@ -70,9 +70,11 @@ def received_document(user, timeout=30):
     """The spool file of the one job `user` sent, once the scheduler has it."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        jobs = subprocess.run(["lpstat", "-W", "all", "-u", user, "-o"], capture_output=True,
+        # Other tests print to the same scheduler at the same time: only this user's jobs count.
+        jobs = subprocess.run(["lpstat", "-W", "all", "-u", user], capture_output=True,
                               text=True).stdout
-        found = re.findall(r"^\S+-(\d+)\s", jobs, re.MULTILINE)
+        found = [number for number, owner in re.findall(r"^\S+-(\d+)\s+(\S+)\s", jobs, re.MULTILINE)
+                 if owner == user]
         if found:
             path = os.path.join(os.environ["CORVANTA_RIG_ROOT"], "cupsd", "spool",
                                 "d%05d-001" % int(found[-1]))
