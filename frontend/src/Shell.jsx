@@ -6,6 +6,7 @@ import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AssistantPanel, EventsPanel, WatchFolderPanel } from './panels.jsx';
+import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
@@ -109,7 +110,10 @@ export function Shell() {
   const [dragOver, setDragOver] = useState(false);
   const [calibrationRequest, setCalibrationRequest] = useState(null);
 
-  const editorDirty = false; // the preset editor is not in this front end yet
+  const [editor, setEditor] = useState(null);
+  const [deleteConfirmation, setDeleteConfirmation] = useState(false);
+
+  const editorDirty = editor !== null && JSON.stringify(editor.draft) !== JSON.stringify(editor.base);
   const locked = loading || busyLabel !== '' || !savedDataLoaded;
   const idle = !loading && busyLabel === '';
   const hotFolderActive = Boolean(hotFolderState.running || hotFolderState.stopping);
@@ -245,7 +249,43 @@ export function Shell() {
     });
 
   const tabRefs = useRef({});
-  const navigate = useCallback((target) => setTab(target), []);
+  const navigate = useCallback((target) => {
+    setTab(target);
+    setEditor(null);
+    setDeleteConfirmation(false);
+  }, []);
+  const openEditor = (id, draft) => {
+    setTab('settings');
+    setEditor({ id, draft, base: draft });
+    setDeleteConfirmation(false);
+  };
+  const closeEditor = () => {
+    setEditor(null);
+    setDeleteConfirmation(false);
+  };
+  // The saved record replaces its entry, becomes the selection and rebuilds the editor.
+  const takeSavedPreset = (preset) => {
+    setPresets((list) => upsertPreset(list, preset));
+    setSelectedPresetId(preset.id);
+    const draft = draftFromPreset(preset);
+    setEditor((open) => (open ? { id: preset.id, draft, base: draft } : open));
+  };
+  const updateEditorDraft = (change) => {
+    setEditor((open) => (open ? { ...open, draft: change(open.draft) } : open));
+    setDeleteConfirmation(false);
+    setNotice(null);
+  };
+  const forgetPreset = (id) => {
+    setPresets((list) => list.filter((p) => p.id !== id));
+    setSelectedPresetId((selected) => (selected === id ? null : selected));
+    closeEditor();
+  };
+  const takeAppState = (app) => {
+    const list = app.presets ?? [];
+    setPresets(list);
+    setSelectedPresetId(list.find((p) => p.id === app.selectedPresetId)?.id ?? list[0]?.id ?? null);
+    applyJobMerge(app.jobs ?? []);
+  };
   const onTabKey = (event) => {
     if (!NAVIGATION_KEYS.includes(event.key)) return;
     event.preventDefault();
@@ -265,7 +305,16 @@ export function Shell() {
     profilesError,
     locked,
     idle,
+    editor,
     editorDirty,
+    deleteConfirmation,
+    setDeleteConfirmation,
+    openEditor,
+    closeEditor,
+    takeSavedPreset,
+    updateEditorDraft,
+    forgetPreset,
+    takeAppState,
     busyLabel,
     hotFolderState,
     hotFolderLoaded,
@@ -287,6 +336,7 @@ export function Shell() {
     mergeJobs: applyJobMerge,
   };
   const manual = useManualTab(shell);
+  shell.recheckArtwork = manual.recheckNow;
 
   // Window drops reach the Manual tab only while it is shown, idle and no editor is dirty.
   const dropSnapshot = useRef({});
