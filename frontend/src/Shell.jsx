@@ -10,7 +10,7 @@ import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
-import { AppDialog } from './widgets.jsx';
+import { AppDialog, DiscardDialog } from './widgets.jsx';
 
 export const TABS = [
   { id: 'manual', label: 'Manual', group: 'Print', icon: 'printer' },
@@ -249,16 +249,19 @@ export function Shell() {
     });
 
   const tabRefs = useRef({});
-  const navigate = useCallback((target) => {
+  const [pendingNavigation, setPendingNavigation] = useState(null);
+  const performNavigation = ({ target, editor: next }) => {
+    setPendingNavigation(null);
+    setDeleteConfirmation(false);
+    setEditor(next);
     setTab(target);
-    setEditor(null);
-    setDeleteConfirmation(false);
-  }, []);
-  const openEditor = (id, draft) => {
-    setTab('settings');
-    setEditor({ id, draft, base: draft });
-    setDeleteConfirmation(false);
   };
+  // A dirty editor holds the navigation back until the user discards the draft.
+  const navigate = (target, next = null) => {
+    if (editorDirty) setPendingNavigation({ target, editor: next });
+    else performNavigation({ target, editor: next });
+  };
+  const openEditor = (id, draft) => navigate('settings', { id, draft, base: draft });
   const closeEditor = () => {
     setEditor(null);
     setDeleteConfirmation(false);
@@ -456,6 +459,9 @@ export function Shell() {
           onApply={manual.applySheetSize}
           onClose={() => manual.setSheetSizeFile(null)}
         />
+      ) : null}
+      {pendingNavigation ? (
+        <DiscardDialog onKeep={() => setPendingNavigation(null)} onDiscard={() => performNavigation(pendingNavigation)} />
       ) : null}
       {calibrationRequest ? <CalibrationUnavailableDialog onClose={() => setCalibrationRequest(null)} /> : null}
       {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}

@@ -72,6 +72,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
     if (expected) {
       if (expected === OFFSETS_CM) await page.screenshot({ path: join(shots, 'preset-validation.png'), fullPage: true });
       await page.getByRole('button', { name: 'Cancel' }).click();
+      await page.getByRole('button', { name: 'Discard changes' }).click();
       unit = '';
     }
   }
