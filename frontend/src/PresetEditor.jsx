@@ -3,7 +3,14 @@
 import { Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { IS_WINDOWS, OS_NAME } from './platform.js';
-import { colorReadinessText, colorSettings, presetSummaryLine, queueStateLabel } from './rules.js';
+import {
+  colorReadinessText,
+  colorSettings,
+  presetSummaryLine,
+  profileClassLabel,
+  profileUsabilityText,
+  queueStateLabel,
+} from './rules.js';
 import { LengthInput, lengthText, useUnits } from './units.jsx';
 
 const OFFSET_LIMIT_MM = 50;
@@ -86,6 +93,145 @@ export function presetInUse(shell, id) {
 function saveNoticeText(preset, readiness) {
   if (!preset.settingsReady) return `${preset.name} saved. Open its printer settings to choose paper, color and quality.`;
   return readiness ? `${preset.name} saved. ${readiness}` : `${preset.name} saved.`;
+}
+
+const RENDERING_INTENTS = [
+  ['perceptual', 'Perceptual'],
+  ['relativeColorimetric', 'Relative colorimetric'],
+  ['saturation', 'Saturation'],
+  ['absoluteColorimetric', 'Absolute colorimetric'],
+];
+
+// Option groups by profile class, in the order their first profile appears.
+export function profileGroups(profiles) {
+  const groups = new Map();
+  for (const profile of profiles) {
+    const label = profileClassLabel(profile);
+    if (!groups.has(label)) groups.set(label, []);
+    groups.get(label).push(profile);
+  }
+  return [...groups];
+}
+
+function firstProfileOption(shell) {
+  if (!shell.profilesLoaded) return shell.profilesError ? 'Choose an ICC profile' : 'Looking for profiles…';
+  return shell.profiles.length === 0 ? 'No ICC profiles found' : 'Choose an ICC profile';
+}
+
+function profileDetails(shell, profile) {
+  if (profile) return `${profile.colorSpace || 'Unknown color space'} · ${profileClassLabel(profile)}`;
+  if (shell.profilesLoaded && shell.profiles.length === 0) {
+    return 'No ICC profiles were found. Import an ICC file or refresh after installing profiles.';
+  }
+  return 'All installed and imported ICC profiles are listed. Select one to see its color space and type.';
+}
+
+export function ProfilePicker({ shell, color, disabled, onChoose, onImport }) {
+  const listed = shell.profiles.some((p) => p.id === color.profileId);
+  return (
+    <>
+      <div className="field-heading">
+        <label htmlFor="printer-profile">ICC profile</label>
+        <button type="button" className="link" disabled={disabled} onClick={shell.refreshProfiles}>
+          Refresh profiles
+        </button>
+      </div>
+      <div className="profile-picker">
+        <select
+          id="printer-profile"
+          aria-describedby="profile-details"
+          value={color.profileId ?? ''}
+          disabled={disabled || !shell.profilesLoaded}
+          onChange={(e) => onChoose(e.target.value || null)}
+        >
+          <option value="">{firstProfileOption(shell)}</option>
+          {color.profileId && !listed ? <option value={color.profileId}>Saved profile unavailable</option> : null}
+          {profileGroups(shell.profiles).map(([label, members]) => (
+            <optgroup key={label} label={label}>
+              {members.map((profile) => (
+                <option key={profile.id} value={profile.id}>
+                  {profile.name}
+                </option>
+              ))}
+            </optgroup>
+          ))}
+        </select>
+        <button type="button" className="button small" disabled={disabled} onClick={onImport}>
+          Import ICC profile
+        </button>
+      </div>
+    </>
+  );
+}
+
+function ApplicationColor({ shell, draft, savedCopy, disabled, driverSettingsUsable, onColor, onImport }) {
+  const color = draft.colorManagement;
+  const profile = shell.profiles.find((p) => p.id === color.profileId);
+  const unusable = profileUsabilityText(profile);
+  const paper = savedCopy && savedCopy.printerId === draft.printerId ? savedCopy.summary : undefined;
+  const readiness = colorReadinessText({ colorManagement: color, summary: paper }, shell.profiles, shell.profilesLoaded, shell.profilesError);
+  return (
+    <>
+      <ProfilePicker shell={shell} color={color} disabled={disabled} onChoose={(id) => onColor('profileId', id)} onImport={onImport} />
+      <p className="field-note" id="profile-details">
+        {profileDetails(shell, profile)}
+      </p>
+      {unusable ? (
+        <p className="color-setup-note" role="status">{`${unusable} You can save this selection, but printing stays unavailable.`}</p>
+      ) : null}
+      {shell.profilesError ? (
+        <p className="inline-error" role="alert">
+          {shell.profilesError}
+        </p>
+      ) : null}
+      <div className="color-options">
+        <div className="field">
+          <label htmlFor="rendering-intent">Rendering intent</label>
+          <select
+            id="rendering-intent"
+            value={color.renderingIntent}
+            disabled={disabled}
+            onChange={(e) => onColor('renderingIntent', e.target.value)}
+          >
+            {RENDERING_INTENTS.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </div>
+        <label className="check-row color-bpc">
+          <input
+            type="checkbox"
+            checked={color.blackPointCompensation}
+            disabled={disabled || (IS_WINDOWS && !color.blackPointCompensation)}
+            onChange={(e) => onColor('blackPointCompensation', e.target.checked)}
+          />
+          {IS_WINDOWS ? 'Black point compensation (unavailable with Windows ICM)' : 'Black point compensation'}
+        </label>
+      </div>
+      <div className="driver-color-confirmation">
+        <p>
+          Disable color correction in <strong>Printer settings</strong> so the printer does not apply a second color
+          conversion.
+        </p>
+        <label className="check-row">
+          <input
+            type="checkbox"
+            checked={color.driverColorManagementDisabled}
+            disabled={disabled || !driverSettingsUsable}
+            onChange={(e) => onColor('driverColorManagementDisabled', e.target.checked)}
+          />
+          I disabled printer color correction in Printer settings
+        </label>
+        {driverSettingsUsable ? null : <p className="field-note">Save Printer settings first, then confirm here.</p>}
+      </div>
+      <p className="field-note">PDFs are rendered at 300 DPI for color conversion. The preview shows layout, not a color proof.</p>
+      {readiness && !unusable ? (
+        <p className="color-setup-note" role="status">{`${readiness} You can save this preset and finish setup later.`}</p>
+      ) : null}
+    </>
+  );
 }
 
 function PrinterField({ shell, draft, savedCopy, disabled, onPrinter }) {
@@ -184,6 +330,17 @@ export function PresetEditor({ shell }) {
     });
   };
 
+  const importProfile = () => {
+    if (shell.locked || inUse) return;
+    shell.runBusy('Importing ICC profile', async () => {
+      const imported = await invoke('import_color_profile', {});
+      if (imported === null) return;
+      shell.takeImportedProfile(imported);
+      changeColor('profileId', imported.id);
+      await shell.loadProfiles();
+    });
+  };
+
   return (
     <>
       <button
@@ -258,7 +415,17 @@ export function PresetEditor({ shell }) {
               ))}
             </select>
           </div>
-          {draft.colorManagement.mode === 'application' ? null : (
+          {draft.colorManagement.mode === 'application' ? (
+            <ApplicationColor
+              shell={shell}
+              draft={draft}
+              savedCopy={savedCopy}
+              disabled={inputsDisabled}
+              driverSettingsUsable={driverSettingsUsable}
+              onColor={changeColor}
+              onImport={importProfile}
+            />
+          ) : (
             <p className="field-note">{`${OS_NAME} and your printer handle color. Choose paper, color and quality in Printer settings.`}</p>
           )}
         </section>

@@ -248,6 +248,23 @@ export function Shell() {
       }
     });
 
+  // A failed load shows no notice: it marks the list as not loaded and keeps the text for the picker.
+  const loadProfiles = async () => {
+    try {
+      setProfiles((await invoke('get_color_profiles', {})) ?? []);
+      setProfilesLoaded(true);
+      setProfilesError('');
+    } catch (failure) {
+      setProfilesLoaded(false);
+      setProfilesError(errorText(failure));
+    }
+  };
+  const refreshProfiles = () => runBusy('Loading ICC profiles', loadProfiles);
+  const takeImportedProfile = (profile) =>
+    setProfiles((list) =>
+      [...list.filter((p) => p.id !== profile.id), profile].sort((a, b) => a.name.localeCompare(b.name)),
+    );
+
   const tabRefs = useRef({});
   const [pendingNavigation, setPendingNavigation] = useState(null);
   const performNavigation = ({ target, editor: next }) => {
@@ -318,6 +335,9 @@ export function Shell() {
     updateEditorDraft,
     forgetPreset,
     takeAppState,
+    loadProfiles,
+    refreshProfiles,
+    takeImportedProfile,
     busyLabel,
     hotFolderState,
     hotFolderLoaded,
