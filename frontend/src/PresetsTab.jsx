@@ -1,11 +1,8 @@
 // The Printer presets tab: the saved presets and the ways to make or calibrate one.
 import { Icon } from './icons.jsx';
+import { draftFromPreset, jobSourcesRunning, newPresetDraft, PresetEditor } from './PresetEditor.jsx';
 import { presetSummaryLine } from './rules.js';
 import { ModalDialog } from './widgets.jsx';
-
-export function jobSourcesRunning(shell) {
-  return Boolean(shell.hotFolderActive || shell.eventsState?.running || shell.assistantState?.running);
-}
 
 function PresetItem({ preset, shell }) {
   const busyWithJobs = jobSourcesRunning(shell);
@@ -31,6 +28,15 @@ function PresetItem({ preset, shell }) {
         >
           Calibrate
         </button>
+        <button
+          type="button"
+          className="button"
+          aria-label={`Edit ${preset.name}`}
+          disabled={shell.locked}
+          onClick={() => shell.openEditor(preset.id, draftFromPreset(preset))}
+        >
+          Edit
+        </button>
       </div>
     </article>
   );
@@ -39,6 +45,14 @@ function PresetItem({ preset, shell }) {
 export function PresetsPanel({ shell, hidden }) {
   return (
     <section id="panel-settings" role="tabpanel" aria-labelledby="tab-settings" hidden={hidden}>
+      {shell.editor ? <PresetEditor shell={shell} /> : <PresetList shell={shell} />}
+    </section>
+  );
+}
+
+function PresetList({ shell }) {
+  return (
+    <>
       <div className="section-title">
         <h1>Print presets</h1>
         <p>Saved settings for Manual and Automated printing.</p>
@@ -68,8 +82,16 @@ export function PresetsPanel({ shell, hidden }) {
         >
           Calibrate my printer
         </button>
+        <button
+          type="button"
+          className="link"
+          disabled={shell.locked}
+          onClick={() => shell.openEditor(null, newPresetDraft(shell.printers))}
+        >
+          Set up without calibration
+        </button>
       </div>
-    </section>
+    </>
   );
 }
 

@@ -6,10 +6,11 @@ import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AssistantPanel, EventsPanel, WatchFolderPanel } from './panels.jsx';
+import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
-import { AppDialog } from './widgets.jsx';
+import { AppDialog, DiscardDialog } from './widgets.jsx';
 
 export const TABS = [
   { id: 'manual', label: 'Manual', group: 'Print', icon: 'printer' },
@@ -109,7 +110,10 @@ export function Shell() {
   const [dragOver, setDragOver] = useState(false);
   const [calibrationRequest, setCalibrationRequest] = useState(null);
 
-  const editorDirty = false; // the preset editor is not in this front end yet
+  const [editor, setEditor] = useState(null);
+  const [deleteConfirmation, setDeleteConfirmation] = useState(false);
+
+  const editorDirty = editor !== null && JSON.stringify(editor.draft) !== JSON.stringify(editor.base);
   const locked = loading || busyLabel !== '' || !savedDataLoaded;
   const idle = !loading && busyLabel === '';
   const hotFolderActive = Boolean(hotFolderState.running || hotFolderState.stopping);
@@ -244,8 +248,64 @@ export function Shell() {
       }
     });
 
+  // A failed load shows no notice: it marks the list as not loaded and keeps the text for the picker.
+  const loadProfiles = async () => {
+    try {
+      setProfiles((await invoke('get_color_profiles', {})) ?? []);
+      setProfilesLoaded(true);
+      setProfilesError('');
+    } catch (failure) {
+      setProfilesLoaded(false);
+      setProfilesError(errorText(failure));
+    }
+  };
+  const refreshProfiles = () => runBusy('Loading ICC profiles', loadProfiles);
+  const takeImportedProfile = (profile) =>
+    setProfiles((list) =>
+      [...list.filter((p) => p.id !== profile.id), profile].sort((a, b) => a.name.localeCompare(b.name)),
+    );
+
   const tabRefs = useRef({});
-  const navigate = useCallback((target) => setTab(target), []);
+  const [pendingNavigation, setPendingNavigation] = useState(null);
+  const performNavigation = ({ target, editor: next }) => {
+    setPendingNavigation(null);
+    setDeleteConfirmation(false);
+    setEditor(next);
+    setTab(target);
+  };
+  // A dirty editor holds the navigation back until the user discards the draft.
+  const navigate = (target, next = null) => {
+    if (editorDirty) setPendingNavigation({ target, editor: next });
+    else performNavigation({ target, editor: next });
+  };
+  const openEditor = (id, draft) => navigate('settings', { id, draft, base: draft });
+  const closeEditor = () => {
+    setEditor(null);
+    setDeleteConfirmation(false);
+  };
+  // The saved record replaces its entry, becomes the selection and rebuilds the editor.
+  const takeSavedPreset = (preset) => {
+    setPresets((list) => upsertPreset(list, preset));
+    setSelectedPresetId(preset.id);
+    const draft = draftFromPreset(preset);
+    setEditor((open) => (open ? { id: preset.id, draft, base: draft } : open));
+  };
+  const updateEditorDraft = (change) => {
+    setEditor((open) => (open ? { ...open, draft: change(open.draft) } : open));
+    setDeleteConfirmation(false);
+    setNotice(null);
+  };
+  const forgetPreset = (id) => {
+    setPresets((list) => list.filter((p) => p.id !== id));
+    setSelectedPresetId((selected) => (selected === id ? null : selected));
+    closeEditor();
+  };
+  const takeAppState = (app) => {
+    const list = app.presets ?? [];
+    setPresets(list);
+    setSelectedPresetId(list.find((p) => p.id === app.selectedPresetId)?.id ?? list[0]?.id ?? null);
+    applyJobMerge(app.jobs ?? []);
+  };
   const onTabKey = (event) => {
     if (!NAVIGATION_KEYS.includes(event.key)) return;
     event.preventDefault();
@@ -265,7 +325,19 @@ export function Shell() {
     profilesError,
     locked,
     idle,
+    editor,
     editorDirty,
+    deleteConfirmation,
+    setDeleteConfirmation,
+    openEditor,
+    closeEditor,
+    takeSavedPreset,
+    updateEditorDraft,
+    forgetPreset,
+    takeAppState,
+    loadProfiles,
+    refreshProfiles,
+    takeImportedProfile,
     busyLabel,
     hotFolderState,
     hotFolderLoaded,
@@ -287,6 +359,7 @@ export function Shell() {
     mergeJobs: applyJobMerge,
   };
   const manual = useManualTab(shell);
+  shell.recheckArtwork = manual.recheckNow;
 
   // Window drops reach the Manual tab only while it is shown, idle and no editor is dirty.
   const dropSnapshot = useRef({});
@@ -406,6 +479,9 @@ export function Shell() {
           onApply={manual.applySheetSize}
           onClose={() => manual.setSheetSizeFile(null)}
         />
+      ) : null}
+      {pendingNavigation ? (
+        <DiscardDialog onKeep={() => setPendingNavigation(null)} onDiscard={() => performNavigation(pendingNavigation)} />
       ) : null}
       {calibrationRequest ? <CalibrationUnavailableDialog onClose={() => setCalibrationRequest(null)} /> : null}
       {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}

@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Shell } from './Shell.jsx';
 import { UnitsProvider } from './units.jsx';
@@ -229,5 +229,29 @@ describe('Printer presets tab', () => {
     expect(screen.queryByRole('dialog', { name: 'Calibrate print size' })).toBeNull();
     expect(calls.slice(before).filter((call) => call.cmd.startsWith('calibration'))).toEqual([]);
     expect(screen.getByRole('button', { name: 'Create a new preset' }).disabled).toBe(false);
+  });
+});
+
+describe('preset editor save refused by the back end', () => {
+  it('shows the text as it comes and keeps the editor with its draft', async () => {
+    const refusal = 'This preset is in use by automated printing. Stop automation before editing its settings or deleting it.';
+    const preset = { id: 'p1', name: 'Photo', printerId: 'q', scalePercent: 100, settingsReady: true, summary: null };
+    fakeBackend({
+      get_app_state: () => ({ presets: [preset], selectedPresetId: 'p1', jobs: [] }),
+      get_printers: () => [{ id: 'q', name: 'Photo queue', state: 'idle', reasons: [] }],
+      get_automation_state: () => idleState,
+      get_color_profiles: () => [],
+      save_preset: () => Promise.reject(refusal),
+    });
+    renderShell();
+    await waitFor(() => expect(document.querySelector('main.workspace').getAttribute('aria-busy')).toBe('false'));
+    fireEvent.click(screen.getByRole('tab', { name: 'Printer presets' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Edit Photo' }));
+    fireEvent.change(await screen.findByLabelText(/Preset name/), { target: { value: 'Photo <i>new</i>' } });
+    await act(async () => screen.getByRole('button', { name: 'Save preset' }).click());
+    expect((await screen.findByRole('alert')).querySelector('span').textContent).toBe(refusal);
+    expect(screen.getByRole('heading', { level: 1, name: 'Edit preset' })).toBeTruthy();
+    expect(screen.getByLabelText(/Preset name/).value).toBe('Photo <i>new</i>');
+    expect(screen.getByText('Unsaved changes')).toBeTruthy();
   });
 });

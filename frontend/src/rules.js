@@ -34,6 +34,20 @@ export function colorSettings(preset) {
   };
 }
 
+const PROFILE_CLASS_LABELS = [
+  [['output', 'prtr'], 'Printer / output'],
+  [['display', 'mntr'], 'Display'],
+  [['input', 'scnr'], 'Input'],
+  [['colorSpace', 'spac'], 'Working space'],
+  [['deviceLink', 'link'], 'Device link'],
+  [['abstract', 'abst'], 'Effect / abstract'],
+  [['namedColor', 'nmcl'], 'Named color'],
+];
+
+export function profileClassLabel(profile) {
+  return PROFILE_CLASS_LABELS.find(([classes]) => classes.includes(profile?.deviceClass))?.[1] ?? 'Other';
+}
+
 export function profileUsabilityText(profile) {
   if (!profile || profile.usableForPrinting !== false) return '';
   return profile.incompatibilityReason || 'This ICC profile cannot be used for printing.';

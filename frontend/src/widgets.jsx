@@ -102,6 +102,36 @@ export function ModalDialog({ title, onClose, compact, children }) {
   );
 }
 
+// Asks before a navigation drops the preset editor's unsaved draft; the focus stays inside.
+export function DiscardDialog({ onKeep, onDiscard }) {
+  const keep = useRef(null);
+  const discard = useRef(null);
+  useEffect(() => keep.current?.focus(), []);
+  const onKeyDown = (event) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      onKeep();
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      (document.activeElement === keep.current ? discard : keep).current?.focus();
+    }
+  };
+  return (
+    <div className="modal-backdrop">
+      <section className="discard-dialog" role="dialog" aria-modal="true" aria-labelledby="discard-title" onKeyDown={onKeyDown}>
+        <h2 id="discard-title">Leave without saving?</h2>
+        <p>Your preset has unsaved changes.</p>
+        <button ref={keep} type="button" className="button" onClick={onKeep}>
+          Keep editing
+        </button>
+        <button ref={discard} type="button" className="button primary" onClick={onDiscard}>
+          Discard changes
+        </button>
+      </section>
+    </div>
+  );
+}
+
 const HELP_SECTIONS = [
   ['Manual', 'Choose a PDF, PNG or JPG, select a printer preset, check the preview and print.'],
   [
