@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_smoke_test import WITH_DISPLAY, Window, check, failures  # noqa: E402
+from window_smoke_test import WITH_DISPLAY, Window, check, failures, window_environment  # noqa: E402
 from window_smoke_test import one_page_pdf as smoke_one_page_pdf  # noqa: E402
 
 SETTINGS = {"kind": "print_settings", "ok": True,
@@ -85,14 +85,7 @@ def received_document(user, timeout=30):
 
 
 def run_checks(app, test_host, temp):
-    env = dict(os.environ)
-    for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
-        env[name] = os.path.join(temp, name.lower())
-        os.makedirs(env[name], mode=0o700)
-    env["GSETTINGS_BACKEND"] = "memory"
-    env["NO_AT_BRIDGE"] = "1"
-    env["MESA_SHADER_CACHE_DISABLE"] = "true"
-    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    env = window_environment(temp)
     env["CUPS_USER"] = "corvanta-window-%d" % os.getpid()
     data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
     preset_id = saved_preset(test_host, data_dir, temp, env)

@@ -196,7 +196,8 @@ def dialog_count():
                and f'"{TITLE}"' not in line and re.search(r"\d+x\d+\+", line))
 
 
-def run_checks(app, installed_app, test_host, screenshot, temp):
+def window_environment(temp):
+    """The application's environment with its home and XDG folders below `temp`."""
     env = dict(os.environ)
     for name in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
         env[name] = os.path.join(temp, name.lower())
@@ -206,6 +207,11 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
     env["MESA_SHADER_CACHE_DISABLE"] = "true"
     # GTK and WebKit keep caches for the life of the process, which LeakSanitizer would report.
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    return env
+
+
+def run_checks(app, installed_app, test_host, screenshot, temp):
+    env = window_environment(temp)
 
     window = Window(app, env)
     try:
