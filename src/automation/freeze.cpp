@@ -139,14 +139,8 @@ Result<FrozenFile> freeze(const std::filesystem::path& data_dir, const std::stri
 
 Result<std::string> digest_file(const std::string& path) {
     const platform::UniqueFd fd = TRY(open_regular(path));
-    platform::Sha256 hasher;
-    const int error = read_blocks(fd.get(), [&](std::span<const std::uint8_t> block) {
-        hasher.update(block);
-        return 0;
-    });
-    if (error != 0)
-        return fail(platform::system_error_text(error));
-    return hasher.finish_hex();
+    const platform::Sha256Digest digest = TRY(platform::sha256_of_file(fd.get()));
+    return platform::to_hex(digest);
 }
 
 bool matches_source(const std::string& source, const Entry& entry) {
