@@ -19,6 +19,8 @@ inline constexpr const char* paused = "paused";
 inline constexpr const char* rejecting = "rejecting";
 inline constexpr const char* secured = "secured";
 inline constexpr const char* pool = "pool";
+// A second device with the photo device's sizes, for groups of two printers.
+inline constexpr const char* twin = "twin";
 
 struct Rig {
     std::filesystem::path root;
@@ -26,6 +28,7 @@ struct Rig {
     std::string empty_server;
     std::string photo_uri;
     std::string office_uri;
+    std::string twin_uri;
 };
 
 namespace detail {
@@ -85,8 +88,9 @@ inline void start_own_rig() {
 }
 
 inline Rig read_rig() {
-    Rig rig{env("CORVANTA_RIG_ROOT"), env("CUPS_SERVER"), env("CORVANTA_RIG_EMPTY_SERVER"),
-            env("CORVANTA_RIG_PHOTO_URI"), env("CORVANTA_RIG_OFFICE_URI")};
+    Rig rig{env("CORVANTA_RIG_ROOT"),         env("CUPS_SERVER"),
+            env("CORVANTA_RIG_EMPTY_SERVER"), env("CORVANTA_RIG_PHOTO_URI"),
+            env("CORVANTA_RIG_OFFICE_URI"),   env("CORVANTA_RIG_TWIN_URI")};
     // libcups reads its per-user options from HOME: keep the machine's out.
     setenv("HOME", (rig.root / "client").c_str(), 1);
     return rig;

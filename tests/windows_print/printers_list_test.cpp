@@ -28,6 +28,7 @@ TEST_F(PrintersList, ListsTheQueuesInTheSchedulersOrderWithStatesAndReasons) {
         {"office", "idle", {}},    {"paused", "stopped", {"Queue paused"}},
         {"photo", "idle", {}},     {"pool", "idle", {}},
         {"rejecting", "idle", {}}, {"secured", "idle", {}},
+        {"twin", "idle", {}},
     };
     const auto printers = windows_print::printers(*spooler);
     ASSERT_TRUE(printers) << printers.error();
