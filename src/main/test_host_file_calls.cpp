@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <string>
 
 #include "platform/system_error.hpp"
@@ -50,8 +51,12 @@ std::uint64_t CountingFileSystem::begin(std::string_view operation, std::string_
     const std::lock_guard held(counting_);
     const std::uint64_t call = ++calls_;
     if (log_.ok()) {
+        const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
         const std::string line =
-            number_text(call) + " " + std::string(operation) + " " + std::string(subject) + "\n";
+            number_text(call) + " " +
+            number_text(static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(since_boot).count())) +
+            " " + std::string(operation) + " " + std::string(subject) + "\n";
         // One write a line; a short log only makes the test fail, never the run.
         (void)!::write(log_.get(), line.data(), line.size());
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The test host's file calls of hot-folder runs: each call counted, optionally logged one line
-// each ("N operation path"), and the process ended by SIGKILL just before or just after a chosen
-// call, so that a test can cut a run short at any step of a file's road.
+// each ("N steady-clock-nanoseconds operation path"), and the process ended by SIGKILL just before
+// or just after a chosen call, so that a test can cut a run short at any step of a file's road.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

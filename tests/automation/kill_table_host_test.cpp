@@ -179,7 +179,8 @@ std::vector<Call> read_calls(const fs::path& log) {
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         Call call;
-        fields >> call.number >> call.operation;
+        std::uint64_t nanoseconds = 0;
+        fields >> call.number >> nanoseconds >> call.operation;
         std::getline(fields >> std::ws, call.subject);
         calls.push_back(call);
     }
