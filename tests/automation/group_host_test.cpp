@@ -20,8 +20,7 @@ using automation_test::Scratch;
 using automation_test::wait_for;
 using manual::Json;
 
-constexpr const char* settings_ok =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+using automation_test::settings_ok;
 
 // The page counts of the documents a queue received from this process, oldest first.
 std::vector<int> pages_received(const std::string& queue) {

@@ -28,8 +28,7 @@ using automation_test::wait_for;
 using automation_test::write_file;
 using manual::Json;
 
-constexpr const char* settings_ok =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+using automation_test::settings_ok;
 const std::string kArchived =
     "Archived after submission to the operating system. Physical printing is not confirmed.";
 
