@@ -58,7 +58,11 @@ class Run {
   private:
     bool cancelled() const { return run_.cancel->load(); }
 
-    ::Status save() { return commit(run_.data_dir, run_.journal, *run_.controller); }
+    ::Status save() { return commit(*run_.files, run_.data_dir, run_.journal, *run_.controller); }
+
+    ::Status archive_entry(std::size_t index) {
+        return archive(*run_.files, run_.data_dir, run_.journal, index, *run_.controller);
+    }
 
     ::Status recover_archiving() {
         for (std::size_t index = 0; index < run_.journal.entries.size(); ++index) {
@@ -67,7 +71,7 @@ class Run {
             const Status status = run_.journal.entries[index].status;
             if (status != Status::Submitted && status != Status::Archiving)
                 continue;
-            ::Status archived = archive(run_.data_dir, run_.journal, index, *run_.controller);
+            ::Status archived = archive_entry(index);
             if (archived)
                 continue;
             set(index, Status::Archiving,
@@ -110,8 +114,8 @@ class Run {
     // One ready file under the back-end lock.
     platform::Task<::Status> handle(const ScannedFile& file) {
         run_.controller->current(file_name(file.path));
-        auto job = [data_dir = run_.data_dir, file] {
-            return FreezeAttempt{freeze(data_dir, file.path, file.stamp)};
+        auto job = [files = run_.files, data_dir = run_.data_dir, file] {
+            return FreezeAttempt{freeze(*files, data_dir, file.path, file.stamp)};
         };
         auto freezing = platform::run_blocking(*run_.runtime, std::move(job));
         CO_TRY(attempt, freezing);
@@ -189,8 +193,7 @@ class Run {
 
     platform::Task<::Status> process_file(FrozenFile frozen) {
         if (run_.journal.already_claimed(frozen) || cancelled()) {
-            std::error_code ignored;
-            std::filesystem::remove(frozen.spool_path, ignored);
+            (void)run_.files->remove(frozen.spool_path);
             co_return ::Status{};
         }
         const std::size_t index = append_entry(frozen);
@@ -244,7 +247,7 @@ class Run {
                     "Submitted to the operating system. Physical printing is not confirmed.");
                 run_.journal.next_printer = (run_.journal.next_printer + 1) % run_.adapter->count();
                 TRY(save());
-                ::Status archived = archive(run_.data_dir, run_.journal, index, *run_.controller);
+                ::Status archived = archive_entry(index);
                 if (archived)
                     return {};
                 set(index, Status::Archiving,

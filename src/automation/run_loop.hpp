@@ -16,6 +16,7 @@
 #include "automation/scan.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/async_runtime.hpp"
+#include "platform/file_io.hpp"
 #include "platform/result.hpp"
 
 namespace automation {
@@ -32,6 +33,8 @@ struct RunLoop {
     std::shared_ptr<platform::AsyncRuntime> runtime;
     std::chrono::milliseconds interval{1000};
     std::optional<std::uint64_t> turn_limit;
+    // Every file step of a file's road, from the freeze to the source's removal.
+    platform::FileSystem* files = &platform::system_file_system();
 };
 
 // Success when stopped (or at the turn limit); otherwise the text that ended the run.

@@ -1,5 +1,6 @@
 #include "main/start_automation.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -30,6 +31,8 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<platform::FileSystem*> automation_files{&platform::system_file_system()};
 
 constexpr std::string_view kSamePrinterText =
     "Choose different physical printers, not two queues for the same printer.";
@@ -184,7 +187,8 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
                               prepared->guard, cancel);
     }
     take_rotation(*journal, prepared->config);
-    if (Status committed = automation::commit(data_dir, *journal, controller); !committed)
+    platform::FileSystem* files = automation_files.load();
+    if (Status committed = automation::commit(*files, data_dir, *journal, controller); !committed)
         co_return fail(std::move(committed).error());
 
     controller.begin(prepared->config, prepared->presets.front(), cancel);
@@ -198,7 +202,8 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
                             .backend_lock = backend->backend_lock,
                             .runtime = context.runtime,
                             .interval = std::chrono::seconds(1),
-                            .turn_limit = std::nullopt};
+                            .turn_limit = std::nullopt,
+                            .files = files};
     automation::AutomationState answer = controller.state();
     auto owned_lease = std::make_shared<platform::FileInstanceLock>(std::move(*lease));
     context.runtime->spawn(run_task(std::move(run), std::move(frozen), std::move(owned_lease)));
@@ -206,6 +211,10 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
 }
 
 }  // namespace
+
+void use_automation_file_system(platform::FileSystem& files) {
+    automation_files.store(&files);
+}
 
 platform::Task<CommandReply> start_automation_command(CommandContext context, Arguments arguments) {
     Result<automation::AutomationConfig> config =

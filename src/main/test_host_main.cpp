@@ -11,7 +11,9 @@
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
 #include "main/frontend_server.hpp"
+#include "main/start_automation.hpp"
 #include "main/startup.hpp"
+#include "main/test_host_file_calls.hpp"
 #include "main/test_host_options.hpp"
 #include "main/test_host_protocol.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
@@ -66,6 +68,21 @@ void serve_lines(app::CommandHandler& handler) {
     }
 }
 
+// Counted file calls for hot-folder runs, only when an option asks for them. Never freed: runs
+// still on the workers may call it until the process ends.
+Status count_file_calls(const app::TestHostOptions& options) {
+    if (!options.kill_before_file_call && !options.kill_after_file_call && !options.file_call_log)
+        return {};
+    auto files = app::CountingFileSystem::make(
+        platform::system_file_system(),
+        {.before = options.kill_before_file_call, .after = options.kill_after_file_call},
+        options.file_call_log);
+    if (!files)
+        return fail(files.error());
+    app::use_automation_file_system(*std::move(files).take().release());
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +96,10 @@ int main(int argc, char** argv) {
     auto dialogs = dialogs_for(*options);
     if (!dialogs) {
         print_error(dialogs.error());
+        return kUsageError;
+    }
+    if (Status counting = count_file_calls(*options); !counting) {
+        print_error(counting.error());
         return kUsageError;
     }
     auto backend = app::start_backend({app::build_config().identifier, options->data_dir});

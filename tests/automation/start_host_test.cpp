@@ -16,6 +16,7 @@
 
 #include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
+#include "session_state.hpp"
 #include "support/plain_writer.hpp"
 
 namespace {
@@ -23,11 +24,11 @@ namespace {
 using automation_test::names_in;
 using automation_test::read_file;
 using automation_test::Scratch;
+using automation_test::wait_for;
 using automation_test::write_file;
 using manual::Json;
 
-constexpr const char* settings_ok =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+using automation_test::settings_ok;
 const std::string kArchived =
     "Archived after submission to the operating system. Physical printing is not confirmed.";
 
@@ -36,19 +37,6 @@ bool has_snapshot_of_run(const std::filesystem::path& data) {
         if (name.starts_with("automation-snapshot-"))
             return true;
     return false;
-}
-
-// Polls the state until `done` holds or 60 s passed; the last state read.
-template <class Done>
-Json wait_for(manual::Session& session, Done done) {
-    Json state;
-    for (int tries = 0; tries < 600; ++tries) {
-        state = session.ok("get_automation_state", Json::object());
-        if (done(state))
-            return state;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return state;
 }
 
 // One preset of the photo queue with saved settings, and the folders of its run.
