@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "booth/composite.hpp"
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
+#include "booth/render.hpp"
 #include "booth/session_listing.hpp"
 #include "main/command_reply.hpp"
 #include "platform/async_lock.hpp"
+#include "platform/system_resource_folder.hpp"
 
 namespace app {
 
@@ -33,6 +36,32 @@ platform::Task<CommandReply> save_booth_library_command(CommandContext context,
     auto waiting = context.backend->backend_lock->wait();
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     co_return command_reply(booth::store_library(context.backend->data_dir, library));
+}
+
+platform::Task<CommandReply> booth_render_command(CommandContext context, Arguments arguments) {
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto rendering = booth::render(*context.runtime, context.backend->data_dir,
+                                   platform::resource_folder(), arguments.value("settings"));
+    Result<json::Tree> record = co_await std::move(rendering);
+    if (!record)
+        co_return fail(std::move(record).error());
+    co_return *record;
+}
+
+platform::Task<CommandReply> booth_composite_command(CommandContext context, Arguments arguments) {
+    const json::Tree& photos = arguments.value("photos");
+    const json::Tree& stickers = arguments.value("stickers");
+    if (Status counted = booth::check_composite_counts(photos, stickers); !counted)
+        co_return fail(std::move(counted).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto compositing = booth::composite(*context.runtime, context.backend->data_dir,
+                                        platform::resource_folder(), photos, stickers);
+    Result<json::Tree> answer = co_await std::move(compositing);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
 }
 
 }  // namespace app

@@ -280,7 +280,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "get_automation_state",
                                       "booth_sessions",
                                       "save_booth_library",
-                                      "booth_library"};
+                                      "booth_library",
+                                      "booth_render",
+                                      "booth_composite"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
