@@ -19,13 +19,15 @@ Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) 
     return canonical;
 }
 
+bool path_below(const std::filesystem::path& path, const std::filesystem::path& root) {
+    const auto [root_end, path_end] =
+        std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return root_end == root.end() && path_end != path.end();
+}
+
 bool inside_store(const std::filesystem::path& canonical, const std::filesystem::path& root) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(canonical, error))
-        return false;
-    const auto [root_end, path_end] =
-        std::mismatch(root.begin(), root.end(), canonical.begin(), canonical.end());
-    return root_end == root.end() && path_end != canonical.end();
+    return std::filesystem::is_regular_file(canonical, error) && path_below(canonical, root);
 }
 
 }  // namespace booth

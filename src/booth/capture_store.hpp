@@ -13,6 +13,9 @@ std::filesystem::path capture_store(const std::filesystem::path& data_dir);
 // All links resolved; the system's text when the path cannot be resolved.
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
+// `path` lies below `root`, compared component by component.
+bool path_below(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // A regular file whose canonical path lies below the store's canonical root.
 bool inside_store(const std::filesystem::path& canonical, const std::filesystem::path& root);
 

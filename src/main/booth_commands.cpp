@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "booth/artwork_export.hpp"
 #include "booth/composite.hpp"
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
@@ -59,6 +60,23 @@ platform::Task<CommandReply> booth_composite_command(CommandContext context, Arg
     auto compositing = booth::composite(*context.runtime, context.backend->data_dir,
                                         platform::resource_folder(), photos, stickers);
     Result<json::Tree> answer = co_await std::move(compositing);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
+}
+
+platform::Task<CommandReply> booth_export_artwork_command(CommandContext context,
+                                                          Arguments arguments) {
+    booth::AssetRequest request{arguments.value("sessionId").get<std::string>(),
+                                arguments.value("index").get<std::uint64_t>(),
+                                arguments.value("kind").get<std::string>()};
+    if (Status known = booth::check_asset_kind(request.kind); !known)
+        co_return fail(std::move(known).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto exporting = booth::export_artwork(*context.runtime, context.dialogs,
+                                           context.backend->data_dir, std::move(request));
+    Result<json::Tree> answer = co_await std::move(exporting);
     if (!answer)
         co_return fail(std::move(answer).error());
     co_return *answer;

@@ -1,7 +1,8 @@
 #pragma once
-// The booth's session listing, event library, render and composite commands. Each holds the
-// back-end lock while it touches booth files, the helper's run included, so none overlaps a print
-// or another booth command; the library save and the composite counts are checked before the wait.
+// The booth's session listing, event library, render, composite and artwork export commands. Each
+// holds the back-end lock while it touches booth files, the helper's run included, so none overlaps
+// a print or another booth command; the library save and the composite counts are checked before
+// the wait.
 #include "main/command.hpp"
 #include "platform/async_runtime.hpp"
 
@@ -13,5 +14,7 @@ platform::Task<CommandReply> save_booth_library_command(CommandContext context,
                                                         Arguments arguments);
 platform::Task<CommandReply> booth_render_command(CommandContext context, Arguments arguments);
 platform::Task<CommandReply> booth_composite_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_export_artwork_command(CommandContext context,
+                                                          Arguments arguments);
 
 }  // namespace app

@@ -270,7 +270,7 @@ const std::array<Command, 76> commands{{
     {"booth_clear_responses", task, booth_clear_responses},
     {"booth_ack_share", task, booth_ack_share},
     {"booth_share_artwork", task, booth_share_artwork},
-    {"booth_export_artwork", task, booth_export_artwork},
+    {"booth_export_artwork", task, booth_export_artwork, nullptr, booth_export_artwork_command},
     {"booth_import_media", task, booth_import_media},
     {"booth_composite", task, booth_composite, nullptr, booth_composite_command},
     {"booth_video", task, booth_video},

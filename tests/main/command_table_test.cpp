@@ -282,7 +282,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "save_booth_library",
                                       "booth_library",
                                       "booth_render",
-                                      "booth_composite"};
+                                      "booth_composite",
+                                      "booth_export_artwork"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
