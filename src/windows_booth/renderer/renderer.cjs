@@ -1,0 +1,222 @@
+'use strict';
+// The photo booth's rendering helper. Called as
+//   node renderer.cjs ACTION WORK_FOLDER REQUEST
+// it writes what it makes into WORK_FOLDER and prints one JSON value on standard output; on failure
+// it prints {"error": text} and exits with 1.
+//
+// Lengths of templates, boxes and layers are millimetres; a product page is the template's width ×
+// height. "render" reads the request file REQUEST ("input.json") and answers
+//   {"products": [{"label", "status": "ready", "filePath", "pages"}], "media": []}
+// where `mode` "booth" gives the photo strip, "magnets" one printable magnet sheet (one page of the
+// magnet template per photo) and "both" the two. "composite" reads the JSON text REQUEST
+// ({"photos", "stickers"}) and answers {"photos": [{"path"}]} with one PNG per photo. Photos are
+// decoded with their EXIF rotation applied and scaled to at most 300 dpi in their box.
+const fs = require('fs');
+const path = require('path');
+
+const POINTS_PER_MM = 72 / 25.4;
+const MAX_DPI = 300;
+const FONT = path.join(__dirname, 'fonts', 'DejaVuSans.ttf');
+
+class Refusal extends Error {}
+
+function refuse(text) {
+  throw new Refusal(text);
+}
+
+function finite(value) {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+// The renderer checks every template itself: a request may come from anywhere.
+function checkTemplate(template) {
+  if (template === null || typeof template !== 'object') refuse('Invalid template');
+  const { width, height, slots } = template;
+  if (!finite(width) || !finite(height) || width < 10 || width > 500 || height < 10 || height > 500)
+    refuse('Invalid template dimensions');
+  if (!Array.isArray(slots) || slots.length < 1 || slots.length > 8) refuse('Use 1–8 photo slots');
+  const layers = template.layers === undefined ? [] : template.layers;
+  if (!Array.isArray(layers) || layers.length > 40) refuse('Invalid template layers');
+  for (const box of [...slots, ...layers]) {
+    if (box === null || typeof box !== 'object') refuse('Invalid box');
+    for (const key of ['x', 'y', 'width', 'height'])
+      if (!finite(box[key])) refuse('Invalid box');
+  }
+}
+
+async function sharpOf(file) {
+  const sharp = require('sharp');
+  const bytes = fs.readFileSync(file);
+  if (bytes.length >= 2 && bytes[0] === 0x42 && bytes[1] === 0x4d) {
+    const bmp = require('bmp-js').decode(bytes);
+    // bmp-js gives ABGR; sharp wants RGBA.
+    const rgba = Buffer.alloc(bmp.data.length);
+    for (let i = 0; i < bmp.data.length; i += 4) {
+      rgba[i] = bmp.data[i + 3];
+      rgba[i + 1] = bmp.data[i + 2];
+      rgba[i + 2] = bmp.data[i + 1];
+      rgba[i + 3] = 255;
+    }
+    return sharp(rgba, { raw: { width: bmp.width, height: bmp.height, channels: 4 } });
+  }
+  return sharp(bytes).rotate();
+}
+
+function pixelsFor(mm) {
+  return Math.max(1, Math.round((mm / 25.4) * MAX_DPI));
+}
+
+// The picture cut to fill the box, as a JPEG of at most 300 dpi there.
+async function boxJpeg(file, box) {
+  const image = await sharpOf(file);
+  return image
+    .resize(pixelsFor(box.width), pixelsFor(box.height), { fit: 'cover', withoutEnlargement: true })
+    .flatten({ background: '#ffffff' })
+    .jpeg({ quality: 92 })
+    .toBuffer();
+}
+
+async function pagePng(file, box) {
+  const image = await sharpOf(file);
+  return image
+    .resize(pixelsFor(box.width), pixelsFor(box.height), { fit: 'fill', withoutEnlargement: true })
+    .png()
+    .toBuffer();
+}
+
+function pdfBox(page, box) {
+  return {
+    x: box.x * POINTS_PER_MM,
+    y: page.getHeight() - (box.y + box.height) * POINTS_PER_MM,
+    width: box.width * POINTS_PER_MM,
+    height: box.height * POINTS_PER_MM,
+  };
+}
+
+async function drawPicture(doc, page, file, box, asPng) {
+  const bytes = asPng ? await pagePng(file, box) : await boxJpeg(file, box);
+  const image = asPng ? await doc.embedPng(bytes) : await doc.embedJpg(bytes);
+  page.drawImage(image, pdfBox(page, box));
+}
+
+function layerText(layer, guestData) {
+  if (typeof layer.text === 'string') return layer.text;
+  if (layer.type === 'survey' && guestData && Array.isArray(guestData.answers))
+    return guestData.answers.map((answer) => String(answer.value ?? '')).join('\n');
+  return '';
+}
+
+async function drawLayer(doc, page, font, layer, photos, guestData) {
+  const box = pdfBox(page, layer);
+  if (layer.type === 'image' && typeof layer.assetPath === 'string' && layer.assetPath !== '') {
+    await drawPicture(doc, page, layer.assetPath, layer, true);
+  } else if (layer.type === 'photo' && photos.length > 0) {
+    const index = Number.isInteger(layer.photoIndex) ? layer.photoIndex : 0;
+    await drawPicture(doc, page, photos[index % photos.length], layer, false);
+  } else if (layer.type === 'signature' && guestData && typeof guestData.signature === 'string') {
+    const prefix = 'data:image/png;base64,';
+    if (guestData.signature.startsWith(prefix) && guestData.signature.length > prefix.length) {
+      const image = await doc.embedPng(Buffer.from(guestData.signature.slice(prefix.length), 'base64'));
+      page.drawImage(image, box);
+    }
+  } else {
+    const text = layerText(layer, guestData);
+    if (text !== '') {
+      const size = finite(layer.fontSize) ? layer.fontSize : Math.max(4, box.height * 0.6);
+      page.drawText(text, { x: box.x, y: box.y + box.height - size, size, font, maxWidth: box.width, lineHeight: size * 1.2 });
+    }
+  }
+}
+
+async function drawTemplatePage(doc, font, template, photos, guestData) {
+  const page = doc.addPage([template.width * POINTS_PER_MM, template.height * POINTS_PER_MM]);
+  if (typeof template.backgroundPath === 'string' && template.backgroundPath !== '')
+    await drawPicture(doc, page, template.backgroundPath, { x: 0, y: 0, width: template.width, height: template.height }, false);
+  for (const slot of template.slots) {
+    const index = Number.isInteger(slot.photoIndex) ? slot.photoIndex : 0;
+    if (index < photos.length) await drawPicture(doc, page, photos[index], slot, false);
+  }
+  for (const layer of template.layers || []) await drawLayer(doc, page, font, layer, photos, guestData);
+}
+
+async function newDocument() {
+  const { PDFDocument } = require('pdf-lib');
+  const doc = await PDFDocument.create();
+  doc.registerFontkit(require('@pdf-lib/fontkit'));
+  const font = await doc.embedFont(fs.readFileSync(FONT), { subset: true });
+  return { doc, font };
+}
+
+async function product(work, name, label, pages) {
+  const { doc, font } = await newDocument();
+  for (const [template, photos, guestData] of pages) await drawTemplatePage(doc, font, template, photos, guestData);
+  const filePath = path.join(work, name);
+  fs.writeFileSync(filePath, await doc.save());
+  return { label, status: 'ready', filePath, pages: doc.getPageCount() };
+}
+
+async function render(work, requestFile) {
+  const request = JSON.parse(fs.readFileSync(requestFile, 'utf8'));
+  const photos = Array.isArray(request.photos) ? request.photos.filter((p) => typeof p === 'string') : [];
+  if (photos.length === 0) refuse('No photos selected');
+  const mode = typeof request.mode === 'string' ? request.mode : 'booth';
+  const guestData = request.guestData || null;
+  const products = [];
+  if (mode === 'booth' || mode === 'both') {
+    checkTemplate(request.boothTemplate);
+    products.push(await product(work, 'photo-booth.pdf', 'Photo booth', [[request.boothTemplate, photos, guestData]]));
+  }
+  if (mode === 'magnets' || mode === 'both') {
+    checkTemplate(request.magnetTemplate);
+    const pages = photos.map((photo) => [request.magnetTemplate, [photo], guestData]);
+    products.push(await product(work, 'magnets.pdf', 'Magnets', pages));
+  }
+  if (products.length === 0) refuse('Unknown layout mode');
+  return { products, media: [] };
+}
+
+async function composite(work, requestText) {
+  const request = JSON.parse(requestText);
+  const sharp = require('sharp');
+  const made = [];
+  for (const [index, photo] of request.photos.entries()) {
+    const base = await (await sharpOf(photo)).toBuffer({ resolveWithObject: true });
+    const { width, height } = base.info;
+    const layers = [];
+    for (const sticker of request.stickers.filter((s) => s.photoIndex === index)) {
+      const size = Math.max(1, Math.round(sticker.width * width));
+      const image = await (await sharpOf(sticker.assetPath))
+        .resize(size, size, { fit: 'inside' })
+        .rotate(sticker.rotation, { background: { r: 0, g: 0, b: 0, alpha: 0 } })
+        .png()
+        .toBuffer({ resolveWithObject: true });
+      const left = Math.min(Math.max(0, Math.round(sticker.x * width - image.info.width / 2)), Math.max(0, width - image.info.width));
+      const top = Math.min(Math.max(0, Math.round(sticker.y * height - image.info.height / 2)), Math.max(0, height - image.info.height));
+      layers.push({ input: image.data, left, top });
+    }
+    const file = path.join(work, `composite-${index + 1}.png`);
+    await sharp(base.data, { raw: base.info }).composite(layers).png().toFile(file);
+    made.push({ path: file });
+  }
+  return { photos: made };
+}
+
+const ACTIONS = { render, composite };
+
+async function main() {
+  const [action, work, request] = process.argv.slice(2);
+  const run = ACTIONS[action];
+  if (!run) refuse(`This layout action is not available: ${action}`);
+  return run(work, request);
+}
+
+main().then(
+  (answer) => {
+    process.stdout.write(JSON.stringify(answer));
+  },
+  (failure) => {
+    const text = failure instanceof Refusal ? failure.message : `Layout failed: ${failure.message}`;
+    process.stdout.write(JSON.stringify({ error: text }));
+    process.exitCode = 1;
+  },
+);
