@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -70,29 +69,39 @@ int start_failure(UniqueFd& exec_failure) {
 
 // After the kill, a descendant that left the group could still hold the pipes open.
 constexpr std::chrono::milliseconds kGraceAfterKill{5000};
+// How often the reader looks whether the program itself has ended.
+constexpr int kExitCheckMs = 100;
 
+// The program has ended; it stays a zombie to be reaped, so its group id stays its own.
+bool has_ended(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+}
+
+// Reads both pipes until they close. Once the program ends, or the limit passes, what is left of
+// its process group is killed, so that a descendant holding the pipes cannot keep the caller.
 void read_until_closed(int output, int errors, pid_t group, std::chrono::milliseconds limit,
                        ProcessOutcome& outcome) {
     auto deadline = Clock::now() + limit;
+    bool group_killed = false;
     std::array<pollfd, 2> ends{{{output, POLLIN, 0}, {errors, POLLIN, 0}}};
     std::array<std::string*, 2> into{&outcome.output, &outcome.errors};
     int open_ends = 2;
     while (open_ends > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            if (outcome.timed_out)
-                return;
+        const bool late = Clock::now() >= deadline;
+        if (group_killed && late)
+            return;
+        if (!group_killed && (late || has_ended(group))) {
             ::kill(-group, SIGKILL);
-            outcome.timed_out = true;
+            group_killed = true;
+            outcome.timed_out = late;
             deadline = Clock::now() + kGraceAfterKill;
-            continue;
         }
-        const int wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
-        const int ready = ::poll(ends.data(), ends.size(), wait_ms);
+        const int ready = ::poll(ends.data(), ends.size(), kExitCheckMs);
         if (ready < 0 && errno != EINTR)
             return;
-        for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t i = 0; i < ends.size() && ready > 0; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0)
                 continue;
             char buffer[65536];

@@ -1,7 +1,8 @@
 #pragma once
 // Runs one program to its end and collects what it wrote: standard input empty, standard output and
 // standard error read together, the child in a process group of its own that is killed when the
-// time limit passes or the spawning thread ends. The working folder and environment are this
+// time limit passes, when the program itself has ended (what it left running), or when the spawning
+// thread ends. The working folder and environment are this
 // process's.
 #include <chrono>
 #include <string>

@@ -144,6 +144,24 @@ TEST_F(HelperTest, AnUnknownResourceFolderIsTheAnswer) {
     EXPECT_FALSE(std::filesystem::exists(argv_record()));
 }
 
+// What an ended helper leaves running is killed, so it cannot hold the answer back.
+TEST_F(HelperTest, AnEndedHelpersLeftoversAreKilled) {
+    const auto child_pid = folder / "child.pid";
+    fake_node("sleep 120 & echo $! > '" + child_pid.string() + "'; printf '{\"made\":1}'");
+    const auto started = std::chrono::steady_clock::now();
+    const Result<Tree> answer = call("render");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, Tree::parse(R"({"made":1})"));
+    const int pid = std::stoi(testing_support::read_file(child_pid));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline &&
+           testing_support::read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z ") ==
+               std::string::npos)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline);
+}
+
 // A helper that hangs, with a child of its own that holds the output open: both are killed once
 // the limit passes, and what was read is answered as a helper without JSON.
 TEST_F(HelperTest, AHelperPastItsTimeLimitIsKilledWithItsProcessGroup) {
