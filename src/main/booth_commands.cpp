@@ -8,6 +8,7 @@
 #include "booth/library_file.hpp"
 #include "booth/render.hpp"
 #include "booth/session_listing.hpp"
+#include "booth/template_exchange.hpp"
 #include "main/command_reply.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_resource_folder.hpp"
@@ -77,6 +78,23 @@ platform::Task<CommandReply> booth_export_artwork_command(CommandContext context
     auto exporting = booth::export_artwork(*context.runtime, context.dialogs,
                                            context.backend->data_dir, std::move(request));
     Result<json::Tree> answer = co_await std::move(exporting);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
+}
+
+platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
+                                                             Arguments arguments) {
+    booth::TemplateExchange exchange{arguments.value("action").get<std::string>(),
+                                     arguments.value("template")};
+    if (Status known = booth::check_exchange_action(exchange.action); !known)
+        co_return fail(std::move(known).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto exchanging =
+        booth::template_exchange(*context.runtime, context.dialogs, context.backend->data_dir,
+                                 platform::resource_folder(), std::move(exchange));
+    Result<json::Tree> answer = co_await std::move(exchanging);
     if (!answer)
         co_return fail(std::move(answer).error());
     co_return *answer;

@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
@@ -17,18 +18,38 @@ namespace {
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 using Chosen = platform::DialogAnswer<std::filesystem::path>;
+using Picked = platform::DialogAnswer<std::vector<std::filesystem::path>>;
 
-Chosen ask_for_destination(platform::SystemDialogs& dialogs, const std::filesystem::path& source) {
-    auto answer = std::make_shared<std::promise<Chosen>>();
-    std::future<Chosen> chosen = answer->get_future();
-    dialogs.save_file({{}, source.filename().string()},
-                      [answer](Chosen given) { answer->set_value(std::move(given)); });
+// Opens a dialog through `open` and waits for its one answer.
+template <class Answer, class Open>
+Answer wait_for_dialog(Open open) {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> given = answer->get_future();
+    open([answer](Answer chosen) { answer->set_value(std::move(chosen)); });
     try {
-        return chosen.get();
+        return given.get();
     } catch (const std::future_error& error) {
         // The dialog went away without an answer.
         return fail(error.what());
     }
+}
+
+Chosen ask_for_destination(platform::SystemDialogs& dialogs, const std::filesystem::path& source) {
+    return wait_for_dialog<Chosen>([&](platform::DialogCallback<std::filesystem::path> done) {
+        dialogs.save_file({{}, source.filename().string()}, std::move(done));
+    });
+}
+
+Result<std::optional<std::filesystem::path>> ask_for_template(platform::SystemDialogs& dialogs) {
+    Picked picked = wait_for_dialog<Picked>(
+        [&](platform::DialogCallback<std::vector<std::filesystem::path>> done) {
+            dialogs.pick_file({{{"CORVANTA template", {"json"}}}}, std::move(done));
+        });
+    if (!picked)
+        return fail(std::move(picked).error());
+    if (!picked->has_value() || (*picked)->empty())
+        return std::optional<std::filesystem::path>();
+    return std::optional<std::filesystem::path>((*picked)->front());
 }
 
 bool same_file(const std::filesystem::path& chosen, const std::filesystem::path& source) {
@@ -102,6 +123,13 @@ platform::Task<Result<json::Tree>> export_file(platform::AsyncRuntime& runtime,
     };
     auto exporting = platform::run_blocking(runtime, std::move(job));
     co_return co_await std::move(exporting);
+}
+
+platform::Task<Result<std::optional<std::filesystem::path>>> pick_template_file(
+    platform::AsyncRuntime& runtime, std::shared_ptr<platform::SystemDialogs> dialogs) {
+    auto job = [dialogs = std::move(dialogs)] { return ask_for_template(*dialogs); };
+    auto picking = platform::run_blocking(runtime, std::move(job));
+    co_return co_await std::move(picking);
 }
 
 }  // namespace windows_booth

@@ -283,7 +283,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_library",
                                       "booth_render",
                                       "booth_composite",
-                                      "booth_export_artwork"};
+                                      "booth_export_artwork",
+                                      "booth_template_exchange"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
@@ -308,7 +309,7 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
          unavailable("assistant_start")},
         {R"({"cmd":"booth_template_exchange","args":{"action":"import","template":null}})",
-         unavailable("booth_template_exchange")},
+         kAnswered},
     });
 }
 

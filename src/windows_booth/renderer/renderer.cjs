@@ -11,6 +11,12 @@
 // magnet template per photo) and "both" the two. "composite" reads the JSON text REQUEST
 // ({"photos", "stickers"}) and answers {"photos": [{"path"}]} with one PNG per photo. Photos are
 // decoded with their EXIF rotation applied and scaled to at most 300 dpi in their box.
+//
+// A template package is one JSON file: {"format": "corvanta-template", "version": 1, "template",
+// "assets": [{"name", "data"}]} with the images as Base64 and the template naming them by `name`.
+// "templateExport" reads the template file REQUEST and answers {"path"} of the package it wrote;
+// "templateImport" reads the package REQUEST, writes its images into WORK_FOLDER under names of its
+// own ("asset-1.png", by their first bytes) and answers the template with their paths.
 const fs = require('fs');
 const path = require('path');
 
@@ -201,7 +207,79 @@ async function composite(work, requestText) {
   return { photos: made };
 }
 
-const ACTIONS = { render, composite };
+const PACKAGE_FORMAT = 'corvanta-template';
+const MAX_PACKAGE_BYTES = 100 * 1024 * 1024;
+
+// The extension of an image by its first bytes; null for anything else.
+function imageExtension(bytes) {
+  const starts = (...values) => values.every((value, i) => bytes[i] === value);
+  if (starts(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a)) return 'png';
+  if (starts(0xff, 0xd8, 0xff)) return 'jpg';
+  if (starts(0x47, 0x49, 0x46, 0x38)) return 'gif';
+  if (starts(0x42, 0x4d)) return 'bmp';
+  if (starts(0x52, 0x49, 0x46, 0x46) && bytes.subarray(8, 12).toString('latin1') === 'WEBP') return 'webp';
+  if (bytes.subarray(4, 12).toString('latin1') === 'ftypavif') return 'avif';
+  return null;
+}
+
+// The template's image references: the background and each layer's asset.
+function imageSlots(template) {
+  const slots = [{ owner: template, key: 'backgroundPath' }];
+  for (const layer of Array.isArray(template.layers) ? template.layers : [])
+    if (layer && typeof layer === 'object') slots.push({ owner: layer, key: 'assetPath' });
+  return slots.filter(({ owner, key }) => typeof owner[key] === 'string' && owner[key] !== '');
+}
+
+async function templateExport(work, requestFile) {
+  const template = JSON.parse(fs.readFileSync(requestFile, 'utf8'));
+  checkTemplate(template);
+  const assets = [];
+  for (const slot of imageSlots(template)) {
+    const bytes = fs.readFileSync(slot.owner[slot.key]);
+    const extension = imageExtension(bytes);
+    if (!extension) refuse('Template images must be pictures');
+    const name = `asset-${assets.length + 1}.${extension}`;
+    assets.push({ name, data: bytes.toString('base64') });
+    slot.owner[slot.key] = name;
+  }
+  const safeName = String(template.name || 'template').replace(/[^A-Za-z0-9 _-]+/g, '').trim() || 'template';
+  const file = path.join(work, `${safeName}.json`);
+  fs.writeFileSync(file, JSON.stringify({ format: PACKAGE_FORMAT, version: 1, template, assets }));
+  return { path: file };
+}
+
+async function templateImport(work, packageFile) {
+  if (fs.statSync(packageFile).size > MAX_PACKAGE_BYTES) refuse('Template file is too large');
+  let packaged;
+  try {
+    packaged = JSON.parse(fs.readFileSync(packageFile, 'utf8'));
+  } catch (failure) {
+    refuse('Template file cannot be read');
+  }
+  if (!packaged || packaged.format !== PACKAGE_FORMAT || packaged.version !== 1 || !Array.isArray(packaged.assets))
+    refuse('Not a CORVANTA template');
+  const template = packaged.template;
+  checkTemplate(template);
+  // Assets are named here, never by the package: no name from outside becomes a path.
+  const written = new Map();
+  for (const asset of packaged.assets) {
+    if (!asset || typeof asset.name !== 'string' || typeof asset.data !== 'string') refuse('Invalid template asset');
+    const bytes = Buffer.from(asset.data, 'base64');
+    const extension = imageExtension(bytes);
+    if (!extension) refuse('Template images must be pictures');
+    const file = path.join(work, `asset-${written.size + 1}.${extension}`);
+    fs.writeFileSync(file, bytes);
+    written.set(asset.name, file);
+  }
+  for (const slot of imageSlots(template)) {
+    const file = written.get(slot.owner[slot.key]);
+    if (!file) refuse('Template image is missing from the file');
+    slot.owner[slot.key] = file;
+  }
+  return template;
+}
+
+const ACTIONS = { render, composite, templateExport, templateImport };
 
 async function main() {
   const [action, work, request] = process.argv.slice(2);
