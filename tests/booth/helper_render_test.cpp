@@ -3,6 +3,7 @@
 // images are the photos and the background; a capture session is rendered in place.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -144,7 +145,34 @@ TEST_F(HelperRender, ACaptureSessionKeepsItsId) {
     EXPECT_TRUE(std::filesystem::exists(session.data() / "booth" / capture / "photo-booth.pdf"));
 }
 
-TEST_F(HelperRender, TheHelperChecksTemplatesItself) {
+// A PNG that claims 100,000 × 100,000 pixels; only its header is real.
+std::string huge_png() {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const std::string& type, const std::string& data) {
+        const auto be32 = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 8), static_cast<char>(v)};
+        };
+        const std::string body = type + data;
+        png += be32(static_cast<std::uint32_t>(data.size())) + body +
+               be32(static_cast<std::uint32_t>(
+                   ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    const std::string side("\x00\x01\x86\xa0", 4);
+    chunk("IHDR", side + side + std::string("\x08\x02\x00\x00\x00", 5));
+    chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+    chunk("IEND", "");
+    return png;
+}
+
+TEST_F(HelperRender, HostileRequestsAnswerOneErrorAndWriteNoRecord) {
+    testing_support::write_file(store() / "capture-1" / "huge.png", huge_png());
+    Json huge = strip_request();
+    huge["photos"][0] = (store() / "capture-1" / "huge.png").string();
+    const Json refused = render(huge);
+    ASSERT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_NE(refused["error"].get<std::string>().find("pixel limit"), std::string::npos)
+        << refused.dump();
     Json wide = strip_request();
     wide["boothTemplate"]["width"] = 1e9;
     Json many = strip_request();
