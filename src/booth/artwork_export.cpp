@@ -3,22 +3,14 @@
 #include <utility>
 
 #include "booth/capture_store.hpp"
+#include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
-#include "platform/file_read.hpp"
-#include "platform/system_error.hpp"
 #include "windows_booth/export_file.hpp"
 
 namespace booth {
 
 namespace {
-
-Result<Tree> read_session(const std::filesystem::path& file) {
-    const platform::FileContent content = platform::read_whole_file(file);
-    if (content.error_number != 0)
-        return fail(platform::system_error_text(content.error_number));
-    return json::parse_tree(content.bytes);
-}
 
 // The element itself when it is a path, else its `filePath`.
 Result<std::string> asset_path(const Tree& record, const AssetRequest& request) {
@@ -35,7 +27,7 @@ Result<std::string> asset_path(const Tree& record, const AssetRequest& request) 
 Result<std::filesystem::path> stored_asset(const std::filesystem::path& data_dir,
                                            const AssetRequest& request) {
     const std::filesystem::path file = TRY(session_file(data_dir, request.session_id));
-    const Tree record = TRY(read_session(file));
+    const Tree record = TRY(read_record(file));
     const std::string path = TRY(asset_path(record, request));
     const std::filesystem::path asset = TRY(canonical_path(path));
     const std::filesystem::path data = TRY(canonical_path(data_dir));

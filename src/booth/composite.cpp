@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "booth/capture_store.hpp"
 #include "booth/helper.hpp"
+#include "booth/record_files.hpp"
 #include "booth/tree_rules.hpp"
-#include "platform/system_error.hpp"
 #include "state/ids.hpp"
 
 namespace booth {
@@ -42,14 +41,6 @@ bool valid_placement(const Tree& sticker, std::size_t photo_count) {
            number_within(member(sticker, "rotation"), -360, 360);
 }
 
-Status create_work_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
-}
-
 Result<std::filesystem::path> prepare(const std::filesystem::path& data_dir, const Tree& photos,
                                       const Tree& stickers) {
     const std::filesystem::path root = TRY(canonical_path(capture_store(data_dir)));
@@ -59,7 +50,7 @@ Result<std::filesystem::path> prepare(const std::filesystem::path& data_dir, con
             return fail("Invalid sticker placement");
     }
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("composite");
-    TRY(create_work_folder(folder));
+    TRY(make_folder(folder));
     return folder;
 }
 

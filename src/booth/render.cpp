@@ -1,16 +1,14 @@
 #include "booth/render.hpp"
 
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "booth/capture_store.hpp"
 #include "booth/guest_data.hpp"
 #include "booth/helper.hpp"
+#include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
-#include "platform/file_read.hpp"
-#include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 
@@ -66,13 +64,6 @@ Status check_request(const Tree& settings, const std::filesystem::path& data_dir
     return check_template_images(member(settings, "magnetTemplate"), root);
 }
 
-Result<Tree> read_record(const std::filesystem::path& file) {
-    const platform::FileContent content = platform::read_whole_file(file);
-    if (content.error_number != 0)
-        return fail(platform::system_error_text(content.error_number));
-    return json::parse_tree(content.bytes);
-}
-
 // The id of the session to write: the capture session when it still matches, else a new one.
 Result<std::string> session_id(const Tree& settings, const std::filesystem::path& data_dir) {
     const Tree& capture_id = member(settings, "captureSessionId");
@@ -86,14 +77,6 @@ Result<std::string> session_id(const Tree& settings, const std::filesystem::path
         member(capture, "eventId") != member(settings, "eventId"))
         return fail("Capture session no longer matches these photos or event");
     return id;
-}
-
-Status create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
 }
 
 Result<Tree> session_record(Tree answer, const Tree& settings, const std::string& id) {
@@ -123,7 +106,7 @@ platform::Task<Result<Tree>> render(platform::AsyncRuntime& runtime, std::filesy
         co_return fail(std::move(id).error());
     const std::filesystem::path record_file = session_file(data_dir, *id).value();
     const std::filesystem::path folder = record_file.parent_path();
-    if (Status created = create_folder(folder); !created)
+    if (Status created = make_folder(folder); !created)
         co_return fail(std::move(created).error());
     const std::filesystem::path input = folder / "input.json";
     if (Status stored = state::atomic_write(input, json::dump_compact(settings)); !stored)

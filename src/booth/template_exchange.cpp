@@ -1,12 +1,11 @@
 #include "booth/template_exchange.hpp"
 
-#include <system_error>
 #include <utility>
 
 #include "booth/capture_store.hpp"
 #include "booth/helper.hpp"
+#include "booth/record_files.hpp"
 #include "booth/tree_rules.hpp"
-#include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 #include "windows_booth/export_file.hpp"
@@ -17,10 +16,7 @@ namespace {
 
 Result<std::filesystem::path> new_work_folder(const std::filesystem::path& data_dir) {
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("template");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
+    TRY(make_folder(folder));
     return folder;
 }
 
