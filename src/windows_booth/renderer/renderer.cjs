@@ -17,6 +17,10 @@
 // "templateExport" reads the template file REQUEST and answers {"path"} of the package it wrote;
 // "templateImport" reads the package REQUEST, writes its images into WORK_FOLDER under names of its
 // own ("asset-1.png", by their first bytes) and answers the template with their paths.
+//
+// "demo" reads the capture request REQUEST (JSON text) and answers {"photos": [{"path"}]} with
+// `count` demonstration JPEGs; "import" reads {"paths"} and answers the same with each picture
+// decoded (EXIF rotation applied) and stored as a JPEG in WORK_FOLDER.
 const fs = require('fs');
 const path = require('path');
 
@@ -279,7 +283,44 @@ async function templateImport(work, packageFile) {
   return template;
 }
 
-const ACTIONS = { render, composite, templateExport, templateImport };
+const MAX_PHOTOS = 30;
+
+async function demo(work, requestText) {
+  const request = JSON.parse(requestText);
+  const count = request.count;
+  if (!Number.isInteger(count) || count < 1 || count > MAX_PHOTOS) refuse('Choose 1–30 photos.');
+  const sharp = require('sharp');
+  const photos = [];
+  for (let i = 0; i < count; ++i) {
+    const hue = (i * 47) % 360;
+    let image = sharp({ create: { width: 1800, height: 1200, channels: 3, background: `hsl(${hue}, 60%, 55%)` } });
+    const rotation = [0, 90, 180, 270].includes(request.rotation) ? request.rotation : 0;
+    if (rotation !== 0) image = sharp(await image.png().toBuffer()).rotate(rotation);
+    const file = path.join(work, `demo-${i + 1}.jpg`);
+    await image.jpeg({ quality: 90 }).toFile(file);
+    photos.push({ path: file });
+  }
+  return { photos };
+}
+
+async function importPhotos(work, requestText) {
+  const request = JSON.parse(requestText);
+  const paths = Array.isArray(request.paths) ? request.paths : [];
+  if (paths.length < 1 || paths.length > MAX_PHOTOS) refuse('Choose 1–30 images.');
+  const photos = [];
+  for (const [index, source] of paths.entries()) {
+    const file = path.join(work, `photo-${index + 1}.jpg`);
+    try {
+      await (await sharpOf(String(source))).flatten({ background: '#ffffff' }).jpeg({ quality: 92 }).toFile(file);
+    } catch (failure) {
+      refuse(`Image ${index + 1} could not be read`);
+    }
+    photos.push({ path: file });
+  }
+  return { photos };
+}
+
+const ACTIONS = { render, composite, templateExport, templateImport, demo, import: importPhotos };
 
 async function main() {
   const [action, work, request] = process.argv.slice(2);
