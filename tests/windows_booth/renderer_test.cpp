@@ -86,4 +86,27 @@ TEST_F(Renderer, DemoAndImportAnswerJpegsInTheWorkFolder) {
     EXPECT_EQ(call("demo", {{"count", 31}}).error(), "Choose 1–30 photos.");
 }
 
+TEST_F(Renderer, CompositePlacesStickersOnEachPhoto) {
+    std::vector<std::uint8_t> photo(200 * 100 * 4, 0xc0);
+    std::vector<std::uint8_t> sticker(16 * 16 * 4, 0x10);
+    const auto photo_png = platform::png_encode_bgra(photo, 200, 100, {}).value();
+    const auto sticker_png = platform::png_encode_bgra(sticker, 16, 16, {}).value();
+    testing_support::write_file(folder / "in" / "photo.png",
+                                std::string(photo_png.begin(), photo_png.end()));
+    testing_support::write_file(folder / "in" / "sticker.png",
+                                std::string(sticker_png.begin(), sticker_png.end()));
+    const Tree sticker_placement = {
+        {"photoIndex", 0}, {"x", 0.5},
+        {"y", 0.5},        {"width", 0.2},
+        {"rotation", 45},  {"assetPath", (folder / "in" / "sticker.png").string()}};
+    const Result<Tree> made = call(
+        "composite",
+        {{"photos", {(folder / "in" / "photo.png").string()}}, {"stickers", {sticker_placement}}});
+    ASSERT_TRUE(made) << made.error();
+    ASSERT_EQ(made->at("photos").size(), 1u);
+    const std::filesystem::path out = made->at("photos")[0].at("path").get<std::string>();
+    EXPECT_EQ(out.parent_path(), folder / "work");
+    EXPECT_TRUE(testing_support::read_file(out).starts_with("\x89PNG"));
+}
+
 }  // namespace

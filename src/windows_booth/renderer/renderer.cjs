@@ -190,7 +190,7 @@ async function composite(work, requestText) {
   const sharp = require('sharp');
   const made = [];
   for (const [index, photo] of request.photos.entries()) {
-    const base = await (await sharpOf(photo)).toBuffer({ resolveWithObject: true });
+    const base = await (await sharpOf(photo)).raw().toBuffer({ resolveWithObject: true });
     const { width, height } = base.info;
     const layers = [];
     for (const sticker of request.stickers.filter((s) => s.photoIndex === index)) {
