@@ -9,6 +9,7 @@
 #include "calibration/records.hpp"
 #include "json/record.hpp"
 #include "main/automation_commands.hpp"
+#include "main/booth_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/picker_commands.hpp"
@@ -258,20 +259,21 @@ const std::array<Command, 76> commands{{
     {"booth_check_print_budget", task, booth_check_print_budget},
     {"booth_reprint", task, session_id},
     {"booth_print", task, booth_print},
-    {"booth_sessions", task, {}},
+    {"booth_sessions", task, {}, nullptr, booth_sessions_command},
     {"booth_magnet_queue", task, booth_magnet_queue},
     {"booth_accept_session", task, session_id},
-    {"booth_render", task, booth_render},
-    {"save_booth_library", task, save_booth_library},
-    {"booth_library", task, {}},
-    {"booth_template_exchange", task, booth_template_exchange},
+    {"booth_render", task, booth_render, nullptr, booth_render_command},
+    {"save_booth_library", task, save_booth_library, nullptr, save_booth_library_command},
+    {"booth_library", task, {}, nullptr, booth_library_command},
+    {"booth_template_exchange", task, booth_template_exchange, nullptr,
+     booth_template_exchange_command},
     {"booth_export_responses", task, event_id},
     {"booth_clear_responses", task, booth_clear_responses},
     {"booth_ack_share", task, booth_ack_share},
     {"booth_share_artwork", task, booth_share_artwork},
-    {"booth_export_artwork", task, booth_export_artwork},
+    {"booth_export_artwork", task, booth_export_artwork, nullptr, booth_export_artwork_command},
     {"booth_import_media", task, booth_import_media},
-    {"booth_composite", task, booth_composite},
+    {"booth_composite", task, booth_composite, nullptr, booth_composite_command},
     {"booth_video", task, booth_video},
     {"booth_cameras", task, {}},
     {"booth_photos", task, booth_photos},

@@ -277,7 +277,14 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "start_automation",
                                       "save_automation_config",
                                       "stop_automation",
-                                      "get_automation_state"};
+                                      "get_automation_state",
+                                      "booth_sessions",
+                                      "save_booth_library",
+                                      "booth_library",
+                                      "booth_render",
+                                      "booth_composite",
+                                      "booth_export_artwork",
+                                      "booth_template_exchange"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
@@ -302,7 +309,7 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
          unavailable("assistant_start")},
         {R"({"cmd":"booth_template_exchange","args":{"action":"import","template":null}})",
-         unavailable("booth_template_exchange")},
+         kAnswered},
     });
 }
 

@@ -1,0 +1,103 @@
+#include "main/booth_commands.hpp"
+
+#include <utility>
+
+#include "booth/artwork_export.hpp"
+#include "booth/composite.hpp"
+#include "booth/library.hpp"
+#include "booth/library_file.hpp"
+#include "booth/render.hpp"
+#include "booth/session_listing.hpp"
+#include "booth/template_exchange.hpp"
+#include "main/command_reply.hpp"
+#include "platform/async_lock.hpp"
+#include "platform/system_resource_folder.hpp"
+
+namespace app {
+
+platform::Task<CommandReply> booth_sessions_command(CommandContext context, Arguments) {
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    co_return booth::list_sessions(context.backend->data_dir);
+}
+
+platform::Task<CommandReply> booth_library_command(CommandContext context, Arguments) {
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    Result<json::Tree> library = booth::read_library(context.backend->data_dir);
+    if (!library)
+        co_return fail(std::move(library).error());
+    co_return *library;
+}
+
+platform::Task<CommandReply> save_booth_library_command(CommandContext context,
+                                                        Arguments arguments) {
+    const json::Tree& library = arguments.value("library");
+    if (Status valid = booth::validate_library(library); !valid)
+        co_return fail(std::move(valid).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    co_return command_reply(booth::store_library(context.backend->data_dir, library));
+}
+
+platform::Task<CommandReply> booth_render_command(CommandContext context, Arguments arguments) {
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto rendering = booth::render(*context.runtime, context.backend->data_dir,
+                                   platform::resource_folder(), arguments.value("settings"));
+    Result<json::Tree> record = co_await std::move(rendering);
+    if (!record)
+        co_return fail(std::move(record).error());
+    co_return *record;
+}
+
+platform::Task<CommandReply> booth_composite_command(CommandContext context, Arguments arguments) {
+    const json::Tree& photos = arguments.value("photos");
+    const json::Tree& stickers = arguments.value("stickers");
+    if (Status counted = booth::check_composite_counts(photos, stickers); !counted)
+        co_return fail(std::move(counted).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto compositing = booth::composite(*context.runtime, context.backend->data_dir,
+                                        platform::resource_folder(), photos, stickers);
+    Result<json::Tree> answer = co_await std::move(compositing);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
+}
+
+platform::Task<CommandReply> booth_export_artwork_command(CommandContext context,
+                                                          Arguments arguments) {
+    booth::AssetRequest request{arguments.value("sessionId").get<std::string>(),
+                                arguments.value("index").get<std::uint64_t>(),
+                                arguments.value("kind").get<std::string>()};
+    if (Status known = booth::check_asset_kind(request.kind); !known)
+        co_return fail(std::move(known).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto exporting = booth::export_artwork(*context.runtime, context.dialogs,
+                                           context.backend->data_dir, std::move(request));
+    Result<json::Tree> answer = co_await std::move(exporting);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
+}
+
+platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
+                                                             Arguments arguments) {
+    booth::TemplateExchange exchange{arguments.value("action").get<std::string>(),
+                                     arguments.value("template")};
+    if (Status known = booth::check_exchange_action(exchange.action); !known)
+        co_return fail(std::move(known).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto exchanging =
+        booth::template_exchange(*context.runtime, context.dialogs, context.backend->data_dir,
+                                 platform::resource_folder(), std::move(exchange));
+    Result<json::Tree> answer = co_await std::move(exchanging);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return *answer;
+}
+
+}  // namespace app

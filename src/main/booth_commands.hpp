@@ -1,0 +1,23 @@
+#pragma once
+// The booth's session listing, event library, render, composite, artwork export and template
+// exchange commands. Each
+// holds the back-end lock while it touches booth files, the helper's run included, so none overlaps
+// a print or another booth command; the library save and the composite counts are checked before
+// the wait.
+#include "main/command.hpp"
+#include "platform/async_runtime.hpp"
+
+namespace app {
+
+platform::Task<CommandReply> booth_sessions_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_library_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> save_booth_library_command(CommandContext context,
+                                                        Arguments arguments);
+platform::Task<CommandReply> booth_render_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_composite_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_export_artwork_command(CommandContext context,
+                                                          Arguments arguments);
+platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
+                                                             Arguments arguments);
+
+}  // namespace app
