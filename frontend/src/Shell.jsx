@@ -5,11 +5,12 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
-import { AssistantPanel, EventsPanel, WatchFolderPanel } from './panels.jsx';
+import { AssistantPanel, EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
+import { useWatchFolder, WatchFolderPanel } from './WatchFolderTab.jsx';
 import { AppDialog, DiscardDialog } from './widgets.jsx';
 
 export const TABS = [
@@ -160,12 +161,29 @@ export function Shell() {
     return true;
   }, []);
 
-  const takeLoadedHotFolder = useCallback((state) => {
+  const watchFolder = useWatchFolder({
+    loaded: hotFolderLoaded,
+    active: hotFolderActive,
+    requestGeneration,
+    onState: setHotFolderState,
+  });
+  const { resetDraft } = watchFolder;
+
+  const takeLoadedHotFolder = useCallback(
+    (state, selectedId) => {
+      setHotFolderState(state);
+      resetDraft(state.config, selectedId);
+      lastActivity.current = JSON.stringify(state.activity ?? []);
+      setHotFolderLoaded(true);
+      setHotFolderError('');
+    },
+    [resetDraft],
+  );
+
+  const takeStartedHotFolder = (state) => {
     setHotFolderState(state);
-    lastActivity.current = JSON.stringify(state.activity ?? []);
-    setHotFolderLoaded(true);
     setHotFolderError('');
-  }, []);
+  };
 
   // Start-up.
   useEffect(() => {
@@ -173,18 +191,20 @@ export function Shell() {
     Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
       ([app, printerList, hotFolder]) => {
         if (!mounted) return;
+        let selectedId = null;
         if (app.status === 'fulfilled') {
           const list = app.value.presets ?? [];
           setPresets(list);
           setJobs(app.value.jobs ?? []);
-          setSelectedPresetId(list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null);
+          selectedId = list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null;
+          setSelectedPresetId(selectedId);
           setSavedDataLoaded(true);
         } else {
           setNotice({ type: 'error', text: `Could not load presets: ${errorText(app.reason)}` });
         }
         if (printerList.status === 'fulfilled') setPrinters(printerList.value ?? []);
         else setPrintersError(errorText(printerList.reason));
-        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value);
+        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value, selectedId);
         else setHotFolderError(errorText(hotFolder.reason));
         setLoading(false);
       },
@@ -234,7 +254,7 @@ export function Shell() {
   const retryHotFolder = () =>
     runBusy('Loading automation', async () => {
       const state = await invoke('get_automation_state', {});
-      takeLoadedHotFolder(state);
+      takeLoadedHotFolder(state, selectedPresetId);
     });
 
   const refreshPrinters = () =>
@@ -287,6 +307,7 @@ export function Shell() {
   const takeSavedPreset = (preset) => {
     setPresets((list) => upsertPreset(list, preset));
     setSelectedPresetId(preset.id);
+    watchFolder.setDraft((current) => (current.presetId ? current : { ...current, presetId: preset.id }));
     const draft = draftFromPreset(preset);
     setEditor((open) => (open ? { id: preset.id, draft, base: draft } : open));
   };
@@ -344,6 +365,11 @@ export function Shell() {
     hotFolderError,
     hotFolderActive,
     hotFolderPresets,
+    watchFolder,
+    requestGeneration,
+    takeStartedHotFolder,
+    stopHotFolder,
+    stopInProgress,
     eventsState,
     assistantState,
     dragOver,
