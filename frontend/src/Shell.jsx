@@ -7,7 +7,8 @@ import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AssistantPanel, EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
-import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
+import { CalibrationWizard } from './CalibrationWizard.jsx';
+import { PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
 import { useWatchFolder, WatchFolderPanel } from './WatchFolderTab.jsx';
@@ -311,6 +312,17 @@ export function Shell() {
     const draft = draftFromPreset(preset);
     setEditor((open) => (open ? { id: preset.id, draft, base: draft } : open));
   };
+  const takeCalibratedPreset = (preset) => {
+    setPresets((list) => upsertPreset(list, preset));
+    setSelectedPresetId(preset.id);
+    closeEditor();
+    setCalibrationRequest(null);
+    manual.recheckNow();
+    setNotice({
+      type: 'success',
+      text: `${preset.name} saved with your tested scale and offsets. Ready to use with this printer and paper.`,
+    });
+  };
   const updateEditorDraft = (change) => {
     setEditor((open) => (open ? { ...open, draft: change(open.draft) } : open));
     setDeleteConfirmation(false);
@@ -509,7 +521,19 @@ export function Shell() {
       {pendingNavigation ? (
         <DiscardDialog onKeep={() => setPendingNavigation(null)} onDiscard={() => performNavigation(pendingNavigation)} />
       ) : null}
-      {calibrationRequest ? <CalibrationUnavailableDialog onClose={() => setCalibrationRequest(null)} /> : null}
+      {calibrationRequest ? (
+        <CalibrationWizard
+          presets={presets}
+          printers={printers}
+          refreshPrinters={refreshPrinters}
+          initialPresetId={calibrationRequest.presetId ?? ''}
+          createNew={Boolean(calibrationRequest.create)}
+          blocked={locked || hotFolderActive || Boolean(eventsState.running) || Boolean(assistantState.running)}
+          onClosed={() => setCalibrationRequest(null)}
+          onSaved={takeCalibratedPreset}
+          onJob={(job) => putJobFirst(job, false)}
+        />
+      ) : null}
       {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}
       {settingsOpen ? <AppDialog mode="settings" onClose={() => setSettingsOpen(false)} /> : null}
     </div>
