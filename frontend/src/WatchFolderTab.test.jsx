@@ -66,3 +66,62 @@ describe('the Watch folder tab after a failed load', () => {
     expect(count(calls, 'save_automation_config')).toBe(0);
   });
 });
+
+describe('the automatic save', () => {
+  const saved = { presetId: 'p1', presetIds: ['p1'], incomingFolder: '/in', sentFolder: '/sent', includeExisting: false };
+
+  async function openWith(saveAutomationConfig) {
+    vi.useFakeTimers();
+    const calls = fakeBackend({
+      get_app_state: () => ({ presets: [preset], selectedPresetId: 'p1', jobs: [] }),
+      get_printers: () => [],
+      get_color_profiles: () => [],
+      get_automation_state: () => ({ ...idleState, config: saved }),
+      save_automation_config: saveAutomationConfig,
+    });
+    render(
+      <UnitsProvider>
+        <Shell />
+      </UnitsProvider>,
+    );
+    await advance(0);
+    await act(async () => screen.getByRole('tab', { name: 'Watch folder' }).click());
+    return calls;
+  }
+  const toggle = () => act(async () => screen.getByRole('checkbox', { name: /Include existing unprinted files/ }).click());
+  const saves = (calls) => calls.filter((call) => call.cmd === 'save_automation_config').map((call) => call.args.config);
+
+  it('saves the undone draft again when the undone change was already sent', async () => {
+    const waiting = [];
+    const calls = await openWith(
+      (args) =>
+        new Promise((resolve) => {
+          waiting.push(() => resolve({ ...idleState, config: args.config }));
+        }),
+    );
+    await toggle();
+    await advance(350);
+    expect(saves(calls)).toEqual([{ ...saved, includeExisting: true }]);
+    // The first save waits for the back end; the change is undone meanwhile.
+    await toggle();
+    await advance(350);
+    expect(saves(calls)).toEqual([{ ...saved, includeExisting: true }, saved]);
+    await act(async () => waiting.forEach((answer) => answer()));
+    await advance(0);
+    expect(screen.getByRole('checkbox', { name: /Include existing unprinted files/ }).checked).toBe(false);
+    expect(document.querySelector('#panel-automated [role="status"]').textContent).toBe(
+      'Only new files will print, unless you include existing files.',
+    );
+    await advance(1000);
+    expect(saves(calls)).toHaveLength(2);
+  });
+
+  it('sends nothing for a change undone within 350 ms', async () => {
+    const calls = await openWith((args) => ({ ...idleState, config: args.config }));
+    await toggle();
+    await advance(200);
+    await toggle();
+    await advance(1000);
+    expect(saves(calls)).toEqual([]);
+  });
+});
