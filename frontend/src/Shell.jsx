@@ -45,7 +45,9 @@ function useHotFolderPoll({ loaded, active, generation, onState, onError, onActi
     if (!loaded) return undefined;
     let stopped = false;
     let timer = null;
+    const interval = active ? POLL_ACTIVE_MS : POLL_IDLE_MS;
     const tick = async () => {
+      const startedAt = Date.now();
       const asked = generation.current;
       const dropped = () => stopped || generation.current !== asked;
       try {
@@ -59,10 +61,13 @@ function useHotFolderPoll({ loaded, active, generation, onState, onError, onActi
       } catch (failure) {
         if (!dropped()) handlers.current.onError(errorText(failure));
       } finally {
-        if (!stopped) timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+        // The time the answer took counts towards the wait, so the polls keep their pace; a slow
+        // back end still gets at least half the interval between two requests.
+        const elapsed = Date.now() - startedAt;
+        if (!stopped) timer = setTimeout(tick, Math.max(interval - elapsed, interval / 2));
       }
     };
-    timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+    timer = setTimeout(tick, interval);
     return () => {
       stopped = true;
       clearTimeout(timer);
