@@ -46,22 +46,19 @@ const preparedAt = (scale, requiresClipping) => ({
 });
 
 function renderWizard(props = {}) {
-  const onSaved = vi.fn();
-  const onClosed = vi.fn();
   render(
     <UnitsProvider>
       <CalibrationWizard
         presets={[preset]}
         printers={[printer]}
         initialPresetId="p1"
-        onClosed={onClosed}
-        onSaved={onSaved}
+        onClosed={() => {}}
+        onSaved={() => {}}
         onJob={() => {}}
         {...props}
       />
     </UnitsProvider>,
   );
-  return { onSaved, onClosed };
 }
 
 // From the intro to the template's preview: the draft, the paper and a picked template.
@@ -100,8 +97,6 @@ const templateBackend = (prepare) =>
     pick_file: () => '/sheets/template.pdf',
     artwork_source_info: () => ({ format: 'PDF', pageCount: 1, pages: [{ widthMm: 101.6, heightMm: 152.4 }], dpiX: null }),
     calibration_prepare: prepare,
-    print_file: () => ({ id: 'job-1', status: 'submitted', message: 'Accepted.' }),
-    calibration_save: (args) => ({ ...preset, id: 'p9', name: args.name }),
   });
 
 // The sheet-size dialog keeps the template's own size.
@@ -154,29 +149,20 @@ describe('the preview pipeline', () => {
   });
 });
 
-describe('saving a tested crop', () => {
-  it('sends the clipping the printed test accepted, not that of an untried preview', async () => {
-    // At 100 % the template reaches the margins; at 99.5 % it fits inside them.
-    const calls = templateBackend((args) => preparedAt(args.adjustment.scalePercent, args.adjustment.scalePercent >= 100));
-    const { onSaved } = renderWizard();
-    await toPreview();
-    await applyTemplate();
-    await advance(300);
-    await click('Review edges & print');
-    await click('Print this test sheet');
+describe('the life of a draft', () => {
+  it('discards a draft that arrives after the wizard went away', async () => {
+    const late = deferred();
+    const calls = fakeBackend({ calibration_begin: () => late.promise, calibration_discard: () => null });
+    const { unmount } = render(
+      <UnitsProvider>
+        <CalibrationWizard presets={[preset]} printers={[printer]} initialPresetId="p1" onClosed={() => {}} onSaved={() => {}} />
+      </UnitsProvider>,
+    );
     await advance(0);
-    await click('My sheet is ready');
-    await click(/Too large/);
-    await advance(300);
-    expect(calls.filter((c) => c.cmd === 'calibration_prepare').at(-1).args.adjustment.scalePercent).toBe(99.5);
-    await click('Back');
-    await click(/The fit is right/);
-    expect(screen.getByText(/Saving also keeps the tested edge crop for automatic printing\./)).toBeTruthy();
-    await click('Update preset');
+    expect(calls.filter((c) => c.cmd === 'calibration_begin')[0].args).toEqual({ presetId: 'p1', printerId: null });
+    unmount();
+    await act(async () => late.resolve({ ...draft, id: 'caldraft-late' }));
     await advance(0);
-    const save = calls.find((c) => c.cmd === 'calibration_save').args;
-    expect(save).toEqual({ jobId: 'job-1', name: 'Photo', acceptFutureClipping: true, updatePresetId: 'p1' });
-    await click('Done');
-    expect(onSaved).toHaveBeenCalledWith(expect.objectContaining({ id: 'p9' }));
+    expect(calls.filter((c) => c.cmd === 'calibration_discard').map((c) => c.args)).toEqual([{ presetId: 'caldraft-late' }]);
   });
 });

@@ -61,10 +61,13 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   const old = stateWithRemovedQueue(join(temp, 'data-0'));
   const threePages = writeFile(join(temp, 'files'), 'three pages.pdf', pdfBytes(3, 288, 432));
   const onePage = writeFile(join(temp, 'files'), 'magnet template.pdf', pdfBytes(1, 288, 432));
+  // 146.5 mm wide: just past the printable width of 6x8 at 100 %, inside it at 99.5 %.
+  const edgeWide = writeFile(join(temp, 'files'), 'edge template.pdf', pdfBytes(1, 415.28, 538.58));
   const host = await serve([
-    ...Array(3).fill({ kind: 'print_settings', ok: true, options: SETTINGS }),
+    ...Array(4).fill({ kind: 'print_settings', ok: true, options: SETTINGS }),
     { kind: 'pick_file', paths: [threePages] },
     { kind: 'pick_file', paths: [onePage] },
+    { kind: 'pick_file', paths: [edgeWide] },
   ]);
   const photoId = await printerId(host, 'photo');
   const printers = await ipc(host, 'get_printers');
@@ -133,6 +136,34 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   check(made?.scalePercent === 99.5 && made?.printerId === photoId, `a new preset "photo · Magnets" at 99.5 % (${made?.scalePercent})`);
   check(receivedJobs('photo', temp).length === 2, 'two template prints reached photo');
 
+  // A crop tested at 100 %, then "Too large" and Back: the save keeps the crop the print accepted.
+  wizard = await openWizard(page, 'Create a new preset');
+  await wizard.getByRole('button', { name: 'Let’s start' }).click();
+  await draftFromPrinter(wizard, 'photo', 'photo');
+  await wizard.getByRole('button', { name: 'My magnet template' }).click();
+  await sizeDialog.getByRole('button', { name: 'Use this size' }).click();
+  await wizard.locator('.cal-source-detail').getByText('edge template.pdf').waitFor();
+  await wizard.getByRole('button', { name: 'Preview test sheet' }).click();
+  await wizard.getByText('✓ Preview is up to date').waitFor();
+  await wizard.getByRole('button', { name: 'Review edges & print' }).click();
+  await wizard.getByRole('button', { name: 'Print this test sheet' }).click();
+  await sampleReady(wizard);
+  await wizard.getByRole('button', { name: /Too large/ }).click();
+  await wizard.getByText('✓ Preview is up to date').waitFor();
+  check(await wizard.getByRole('button', { name: 'Review test sheet' }).isEnabled(), 'the untried 99.5 % preview is ready');
+  await wizard.getByRole('button', { name: 'Back' }).click();
+  await wizard.getByRole('button', { name: /The fit is right/ }).click();
+  await wizard.getByText('Saving also keeps the tested edge crop for automatic printing.', { exact: false }).waitFor();
+  await wizard.getByLabel('Preset name').fill('Edge magnets');
+  await wizard.getByRole('button', { name: 'Save preset' }).click();
+  await wizard.getByRole('heading', { name: 'Your preset is ready' }).waitFor();
+  const cropSave = (await calls(page, 'calibration_save')).at(-1);
+  check(cropSave?.acceptFutureClipping === true, 'the save sends the clipping the printed test accepted');
+  await wizard.getByRole('button', { name: 'Done' }).click();
+  await wizard.waitFor({ state: 'detached' });
+  const edge = (await ipc(host, 'get_app_state')).presets.find((p) => p.name === 'Edge magnets');
+  check(edge?.scalePercent === 100 && edge?.calibrationCrop === true, `the tested crop and scale are saved (${edge?.scalePercent}, ${edge?.calibrationCrop})`);
+
   // A test print on the rejecting queue.
   wizard = await openWizard(page, 'Create a new preset');
   await wizard.getByRole('button', { name: 'Let’s start' }).click();
@@ -152,7 +183,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   await page.screenshot({ path: join(shots, 'calibration-unconfirmed.png') });
   await wizard.getByRole('button', { name: 'I checked the queue' }).click();
   check(!(await printButton.isDisabled()), '"I checked the queue" allows printing again');
-  check((await calls(page, 'print_file')).length === 3, 'the refused print was sent once, and not retried');
+  check((await calls(page, 'print_file')).length === 4, 'the refused print was sent once, and not retried');
   await wizard.getByRole('button', { name: 'Cancel' }).click();
   await wizard.waitFor({ state: 'detached' });
 

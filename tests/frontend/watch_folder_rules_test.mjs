@@ -18,6 +18,20 @@ const ICC_COLOR = {
   driverColorManagementDisabled: false,
 };
 
+// Saves reach the back end one after another, as its lock lets them; the one after
+// window.__holdNextSave is set waits 1.5 s first, like a save behind a print holding the lock.
+const HELD_SAVES = `
+  const plain = window.__corvanta.invoke;
+  let queue = Promise.resolve();
+  window.__corvanta.invoke = (cmd, args) => {
+    if (cmd !== 'save_automation_config') return plain(cmd, args);
+    const hold = window.__holdNextSave;
+    window.__holdNextSave = false;
+    const answer = queue.then(() => new Promise((done) => setTimeout(done, hold ? 1500 : 0))).then(() => plain(cmd, args));
+    queue = answer.catch(() => {});
+    return answer;
+  };`;
+
 const saves = (page) => page.evaluate(() => window.__calls.filter((c) => c.cmd === 'save_automation_config').length);
 const note = (page) => page.locator('#panel-automated .automation-controls [role="status"]').textContent();
 const start = (page) => page.locator('#panel-automated').getByRole('button', { name: 'Start monitoring & printing' });
@@ -124,6 +138,26 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
     await page.waitForTimeout(800);
     const sentSaves = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'save_automation_config').map((c) => c.args.config));
     check(sentSaves.length === counted + 1 && sentSaves.at(-1).includeExisting === true, 'three quick changes send one save');
+
+    // A change undone while its save waits for the back end: the undone draft is stored again.
+    const held = await openPage(browser, host, undefined, [HELD_SAVES]);
+    await held.getByRole('tab', { name: 'Watch folder' }).click();
+    const heldBox = held.locator('#panel-automated').getByRole('checkbox', { name: /Include existing unprinted files/ });
+    check(await heldBox.isChecked(), 'the saved draft includes existing files');
+    await held.evaluate(() => {
+      window.__holdNextSave = true;
+    });
+    await heldBox.click();
+    await held.waitForTimeout(600);
+    await heldBox.click();
+    await noteBecomes(held, 'Saving settings…', 'the undone change');
+    check(
+      await waitFor(async () => (await note(held)) === 'Only new files will print, unless you include existing files.', 5000),
+      'the undo is saved',
+    );
+    const stored = (await ipc(host, 'get_automation_state')).config;
+    check(stored.includeExisting === true, `the back end keeps the undone draft (includeExisting ${stored.includeExisting})`);
+    await held.close();
 
     // Refusals and problems as they come.
     await panel.getByRole('button', { name: 'Choose sent files folder' }).click();
