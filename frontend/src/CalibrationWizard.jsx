@@ -76,7 +76,10 @@ function initialPresetOf(presets, initialPresetId, createNew) {
 
 export function sourceItems(kind, presets, printers, search) {
   const needle = search.trim().toLocaleLowerCase();
-  const items = kind === 'preset' ? presets.map((p) => ({ id: p.id, name: p.name, printerName: p.printerName ?? '' })) : printers.map((p) => ({ id: p.id, name: p.name, printerName: '' }));
+  const items =
+    kind === 'preset'
+      ? presets.map((p) => ({ id: p.id, name: p.name, printerName: p.printerName ?? '' }))
+      : printers.map((p) => ({ id: p.id, name: p.name, printerName: '' }));
   return items.filter((item) => `${item.name} ${item.printerName}`.toLocaleLowerCase().includes(needle));
 }
 
@@ -92,7 +95,9 @@ export function CalibrationWizard({
   onJob,
 }) {
   const { unit, lengthText } = useUnits();
-  const initialPreset = useMemo(() => initialPresetOf(presets, initialPresetId, createNew), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // Chosen once, when the wizard opens.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const initialPreset = useMemo(() => initialPresetOf(presets, initialPresetId, createNew), []);
   const [step, setStep] = useState('intro');
   const [sourceKind, setSourceKind] = useState(!createNew && presets.length ? 'preset' : 'printer');
   const [selectedSourceId, setSelectedSourceId] = useState('');
@@ -513,11 +518,18 @@ export function CalibrationWizard({
   // --- shared pieces ---
   const stageShowsImage = previewImage && previewCurrent && fits !== false;
   const sheetStage = (
-    <div className={previewCurrent ? 'cal-sheet-stage' : 'cal-sheet-stage is-stale'} aria-busy={previewLoading ? 'true' : 'false'}>
+    <div
+      className={previewCurrent ? 'cal-sheet-stage' : 'cal-sheet-stage is-stale'}
+      aria-busy={previewLoading ? 'true' : 'false'}
+    >
       {stageShowsImage ? (
         <img src={previewImage} alt="Actual print layout on your selected paper" />
       ) : (
-        <p>{previewError || fits === false ? 'Choose the size of the whole sheet to see its print layout.' : 'Preparing your preview…'}</p>
+        <p>
+          {previewError || fits === false
+            ? 'Choose the size of the whole sheet to see its print layout.'
+            : 'Preparing your preview…'}
+        </p>
       )}
     </div>
   );
@@ -559,7 +571,13 @@ export function CalibrationWizard({
     <div className="cal-size-control" role="group" aria-label="Print size in CORVANTA Print">
       <label htmlFor="cal-scale">Print size (%)</label>
       <div>
-        <button type="button" className="button" aria-label="Make print smaller" disabled={locked || scaleValue <= MIN_SCALE} onClick={() => stepScale(-SCALE_STEP)}>
+        <button
+          type="button"
+          className="button"
+          aria-label="Make print smaller"
+          disabled={locked || scaleValue <= MIN_SCALE}
+          onClick={() => stepScale(-SCALE_STEP)}
+        >
           −
         </button>
         <input
@@ -572,7 +590,13 @@ export function CalibrationWizard({
           disabled={locked}
           onChange={(event) => changeScale(event.target.value)}
         />
-        <button type="button" className="button" aria-label="Make print larger" disabled={locked || scaleValue >= MAX_SCALE} onClick={() => stepScale(SCALE_STEP)}>
+        <button
+          type="button"
+          className="button"
+          aria-label="Make print larger"
+          disabled={locked || scaleValue >= MAX_SCALE}
+          onClick={() => stepScale(SCALE_STEP)}
+        >
           +
         </button>
       </div>
@@ -595,7 +619,13 @@ export function CalibrationWizard({
         <br />
         {`${paperName} · One copy`}
       </p>
-      <button type="button" className="cal-link" aria-label="Change paper & quality…" disabled={locked} onClick={() => setStep('paper')}>
+      <button
+        type="button"
+        className="cal-link"
+        aria-label="Change paper & quality…"
+        disabled={locked}
+        onClick={() => setStep('paper')}
+      >
         Paper &amp; quality…
       </button>
       {!isRuler ? (
@@ -609,7 +639,14 @@ export function CalibrationWizard({
   const measureField = (id, label, value, onChange) => (
     <div className="field">
       <label htmlFor={id}>{`${label} (${unit})`}</label>
-      <input id={id} type="text" inputMode="decimal" value={value} disabled={locked || !tested} onChange={(event) => onChange(event.target.value)} />
+      <input
+        id={id}
+        type="text"
+        inputMode="decimal"
+        value={value}
+        disabled={locked || !tested}
+        onChange={(event) => onChange(event.target.value)}
+      />
     </div>
   );
 
@@ -722,11 +759,20 @@ export function CalibrationWizard({
             }}
           />
           {sourceKind === 'printer' && refreshPrinters ? (
-            <button type="button" className="button" disabled={locked} onClick={() => runOperation('Looking for printers', refreshPrinters)}>
+            <button
+              type="button"
+              className="button"
+              disabled={locked}
+              onClick={() => runOperation('Looking for printers', refreshPrinters)}
+            >
               Refresh
             </button>
           ) : null}
-          <div className="cal-source-list" role="group" aria-label={sourceKind === 'preset' ? 'Saved presets' : 'Installed printers'}>
+          <div
+            className="cal-source-list"
+            role="group"
+            aria-label={sourceKind === 'preset' ? 'Saved presets' : 'Installed printers'}
+          >
             {pageItems.map((item) => {
               const selected = item.id === selectedSourceId;
               return (
@@ -757,7 +803,13 @@ export function CalibrationWizard({
           </div>
           <p className="cal-source-line">
             {`${items.length} ${sourceKind === 'preset' ? 'presets' : 'printers'} · Page ${shownPage + 1} of ${pageCount}`}
-            <button type="button" className="cal-link" aria-label="Previous printers page" disabled={locked || shownPage === 0} onClick={() => setPage(shownPage - 1)}>
+            <button
+              type="button"
+              className="cal-link"
+              aria-label="Previous printers page"
+              disabled={locked || shownPage === 0}
+              onClick={() => setPage(shownPage - 1)}
+            >
               Previous
             </button>
             <button
@@ -819,7 +871,14 @@ export function CalibrationWizard({
           {stepHeading('What will you print?')}
           <p>Start with the ruler — the easiest way to check print size.</p>
           <div className="file-size-choices">
-            <ChoiceCard title="A printed ruler" description="Recommended · No file needed" icon="↔" selected={isRuler} disabled={locked} onClick={useRuler} />
+            <ChoiceCard
+              title="A printed ruler"
+              description="Recommended · No file needed"
+              icon="↔"
+              selected={isRuler}
+              disabled={locked}
+              onClick={useRuler}
+            />
             <ChoiceCard
               title="My magnet template"
               description="For checking your cutter and design position"
@@ -997,11 +1056,19 @@ export function CalibrationWizard({
                 ['Move up', 'offsetYmm', -MOVE_STEP_MM],
                 ['Move down', 'offsetYmm', MOVE_STEP_MM],
               ].map(([label, axis, delta]) => (
-                <button key={label} type="button" className="button" disabled={locked || !canMove(axis, delta)} onClick={() => moveBy(axis, delta)}>
+                <button
+                  key={label}
+                  type="button"
+                  className="button"
+                  disabled={locked || !canMove(axis, delta)}
+                  onClick={() => moveBy(axis, delta)}
+                >
                   {label}
                 </button>
               ))}
-              <p className="field-note">{`0 means no extra shift. Printer margins stay the same. Each tap moves ${lengthText(MOVE_STEP_MM)}.`}</p>
+              <p className="field-note">
+                {`0 means no extra shift. Printer margins stay the same. Each tap moves ${lengthText(MOVE_STEP_MM)}.`}
+              </p>
               {[
                 ['cal-offset-x', 'Horizontal (+ right)', 'offsetXmm'],
                 ['cal-offset-y', 'Vertical (+ down)', 'offsetYmm'],
@@ -1038,7 +1105,14 @@ export function CalibrationWizard({
           </p>
           <div className="field">
             <label htmlFor="cal-preset-name">Preset name</label>
-            <input id="cal-preset-name" type="text" maxLength={100} value={presetName} disabled={locked} onChange={(event) => setPresetName(event.target.value)} />
+            <input
+              id="cal-preset-name"
+              type="text"
+              maxLength={100}
+              value={presetName}
+              disabled={locked}
+              onChange={(event) => setPresetName(event.target.value)}
+            />
           </div>
           <p className="field-note">{updateTarget ? `Updates “${updateTarget.name}”.` : 'Saves a new preset.'}</p>
           {sourceKind === 'preset' ? (
@@ -1129,15 +1203,32 @@ export function CalibrationWizard({
         <button type="button" className="cal-link cal-cancel" disabled={operating} onClick={close}>
           {step === 'done' ? 'Close' : 'Cancel'}
         </button>
-        <button type="button" className="button cal-back" style={backHidden ? { visibility: 'hidden' } : undefined} disabled={locked} onClick={back}>
+        <button
+          type="button"
+          className="button cal-back"
+          style={backHidden ? { visibility: 'hidden' } : undefined}
+          disabled={locked}
+          onClick={back}
+        >
           Back
         </button>
-        <button type="button" className="button primary cal-next" disabled={locked || !primaryEnabled} onClick={primaryAction ?? undefined}>
+        <button
+          type="button"
+          className="button primary cal-next"
+          disabled={locked || !primaryEnabled}
+          onClick={primaryAction ?? undefined}
+        >
           {primaryLabel}
         </button>
       </footer>
       {sheetSizeFile ? (
-        <SheetSizeDialog filePath={sheetSizeFile} preset={draft} onePageOnly onApply={applySheetSize} onClose={() => setSheetSizeFile(null)} />
+        <SheetSizeDialog
+          filePath={sheetSizeFile}
+          preset={draft}
+          onePageOnly
+          onApply={applySheetSize}
+          onClose={() => setSheetSizeFile(null)}
+        />
       ) : null}
       {missingPreset ? (
         <PrinterQueueDialog

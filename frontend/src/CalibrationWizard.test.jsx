@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CalibrationWizard } from './CalibrationWizard.jsx';
+import { fakeBackend } from './fakeBackend.js';
 import { UnitsProvider } from './units.jsx';
 
 function deferred() {
@@ -9,18 +10,6 @@ function deferred() {
     resolve = done;
   });
   return { promise, resolve };
-}
-
-function fakeBackend(handlers) {
-  const calls = [];
-  window.__corvanta = {
-    invoke: (cmd, args) => {
-      calls.push({ cmd, args });
-      const handler = handlers[cmd];
-      return handler ? Promise.resolve().then(() => handler(args)) : Promise.reject(`${cmd} is not available in this build yet.`);
-    },
-  };
-  return calls;
 }
 
 const advance = (ms) => act(() => vi.advanceTimersByTimeAsync(ms));

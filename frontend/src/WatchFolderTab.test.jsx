@@ -1,19 +1,8 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Shell } from './Shell.jsx';
+import { fakeBackend } from './fakeBackend.js';
 import { UnitsProvider } from './units.jsx';
-
-function fakeBackend(handlers) {
-  const calls = [];
-  window.__corvanta = {
-    invoke: (cmd, args) => {
-      calls.push({ cmd, args });
-      const handler = handlers[cmd];
-      return handler ? Promise.resolve().then(() => handler(args)) : Promise.reject(`${cmd} is not available in this build yet.`);
-    },
-  };
-  return calls;
-}
 
 const advance = (ms) => act(() => vi.advanceTimersByTimeAsync(ms));
 const count = (calls, cmd) => calls.filter((call) => call.cmd === cmd).length;

@@ -51,6 +51,15 @@ async function draftFromPrinter(wizard, search, queue) {
   await wizard.getByRole('button', { name: 'Next: test sheet' }).click();
 }
 
+// The picked template at its own size, up to its current preview.
+async function templatePreview(page, wizard, name) {
+  await wizard.getByRole('button', { name: 'My magnet template' }).click();
+  await page.getByRole('dialog', { name: 'Choose file size' }).getByRole('button', { name: 'Use this size' }).click();
+  await wizard.locator('.cal-source-detail').getByText(name).waitFor();
+  await wizard.getByRole('button', { name: 'Preview test sheet' }).click();
+  await wizard.getByText('✓ Preview is up to date').waitFor();
+}
+
 async function sampleReady(wizard) {
   await wizard.getByRole('heading', { name: 'Wait for your test sheet' }).waitFor();
   await wizard.getByRole('button', { name: 'My sheet is ready' }).click();
@@ -109,11 +118,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   await sizeDialog.getByText('Choose a one-page template for calibration. This file has 3 pages.').waitFor();
   check(true, 'a three-page PDF gets the one-page notice');
   await sizeDialog.getByRole('button', { name: 'Cancel' }).click();
-  await wizard.getByRole('button', { name: 'My magnet template' }).click();
-  await sizeDialog.getByRole('button', { name: 'Use this size' }).click();
-  await wizard.locator('.cal-source-detail').getByText('magnet template.pdf').waitFor();
-  await wizard.getByRole('button', { name: 'Preview test sheet' }).click();
-  await wizard.getByText('✓ Preview is up to date').waitFor();
+  await templatePreview(page, wizard, 'magnet template.pdf');
   await wizard.getByRole('button', { name: 'Print one test sheet' }).click();
   await sampleReady(wizard);
   await page.screenshot({ path: join(shots, 'calibration-check.png') });
@@ -140,11 +145,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   wizard = await openWizard(page, 'Create a new preset');
   await wizard.getByRole('button', { name: 'Let’s start' }).click();
   await draftFromPrinter(wizard, 'photo', 'photo');
-  await wizard.getByRole('button', { name: 'My magnet template' }).click();
-  await sizeDialog.getByRole('button', { name: 'Use this size' }).click();
-  await wizard.locator('.cal-source-detail').getByText('edge template.pdf').waitFor();
-  await wizard.getByRole('button', { name: 'Preview test sheet' }).click();
-  await wizard.getByText('✓ Preview is up to date').waitFor();
+  await templatePreview(page, wizard, 'edge template.pdf');
   await wizard.getByRole('button', { name: 'Review edges & print' }).click();
   await wizard.getByRole('button', { name: 'Print this test sheet' }).click();
   await sampleReady(wizard);
