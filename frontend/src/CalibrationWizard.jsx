@@ -8,13 +8,12 @@ import {
   adjustmentNumbers,
   measurementRule,
   MAX_OFFSET_MM,
-  MAX_SCALE,
-  MIN_SCALE,
   percentText,
   round4,
   testKey,
   toNumber,
 } from './calibration.js';
+import { LiveStatus, MeasurementPanel, SheetStage, SizeControl, SourceList, sourceItems } from './CalibrationPanels.jsx';
 import { CutLineIllustration, PrinterQueueDialog } from './CalibrationPieces.jsx';
 import { invoke } from './ipc.js';
 import { lastPathComponent } from './rules.js';
@@ -23,7 +22,6 @@ import { LengthInput, rounded, toUnit, useUnits } from './units.jsx';
 import { ChoiceCard, SegmentedControl, useModalDialog } from './widgets.jsx';
 
 export const PREVIEW_DELAY_MS = 300;
-const PAGE_SIZE = 4;
 const SCALE_STEP = 0.5;
 const MOVE_STEP_MM = 0.254;
 const PREVIEW_STEPS = ['preview', 'adjust', 'position', 'edges'];
@@ -72,15 +70,6 @@ function previewFailureText(failure) {
 function initialPresetOf(presets, initialPresetId, createNew) {
   if (createNew) return null;
   return presets.find((p) => p.id === initialPresetId) ?? presets.find((p) => p.settingsReady) ?? presets[0] ?? null;
-}
-
-export function sourceItems(kind, presets, printers, search) {
-  const needle = search.trim().toLocaleLowerCase();
-  const items =
-    kind === 'preset'
-      ? presets.map((p) => ({ id: p.id, name: p.name, printerName: p.printerName ?? '' }))
-      : printers.map((p) => ({ id: p.id, name: p.name, printerName: '' }));
-  return items.filter((item) => `${item.name} ${item.printerName}`.toLocaleLowerCase().includes(needle));
 }
 
 export function CalibrationWizard({
@@ -516,103 +505,35 @@ export function CalibrationWizard({
   };
 
   // --- shared pieces ---
-  const stageShowsImage = previewImage && previewCurrent && fits !== false;
   const sheetStage = (
-    <div
-      className={previewCurrent ? 'cal-sheet-stage' : 'cal-sheet-stage is-stale'}
-      aria-busy={previewLoading ? 'true' : 'false'}
-    >
-      {stageShowsImage ? (
-        <img src={previewImage} alt="Actual print layout on your selected paper" />
-      ) : (
-        <p>
-          {previewError || fits === false
-            ? 'Choose the size of the whole sheet to see its print layout.'
-            : 'Preparing your preview…'}
-        </p>
-      )}
-    </div>
+    <SheetStage image={previewImage} current={previewCurrent} loading={previewLoading} error={previewError} fits={fits} />
   );
-
-  const liveStatus = () => {
-    const isError = Boolean(previewError) || fits === false;
-    let content;
-    if (adjustmentProblem) content = 'Enter a valid print size.';
-    else if (previewLoading) content = 'Updating preview…';
-    else if (previewError)
-      content = (
-        <>
-          {previewError}{' '}
-          <button
-            type="button"
-            className="cal-link"
-            disabled={locked}
-            onClick={() => {
-              setPreviewError('');
-              setRetryCount((n) => n + 1);
-            }}
-          >
-            Try preview again
-          </button>
-        </>
-      );
-    else if (prepared && prepared.key === key)
-      content = fits === false ? 'The file is larger than the paper. Choose File size & fitting.' : '✓ Preview is up to date';
-    else content = 'Preparing preview…';
-    return (
-      <p className={isError ? 'cal-live-status is-error' : 'cal-live-status'} aria-live="polite">
-        {content}
-      </p>
-    );
-  };
-
-  const scaleValue = toNumber(adjustment.scalePercent);
-  const sizeControl = (
-    <div className="cal-size-control" role="group" aria-label="Print size in CORVANTA Print">
-      <label htmlFor="cal-scale">Print size (%)</label>
-      <div>
-        <button
-          type="button"
-          className="button"
-          aria-label="Make print smaller"
-          disabled={locked || scaleValue <= MIN_SCALE}
-          onClick={() => stepScale(-SCALE_STEP)}
-        >
-          −
-        </button>
-        <input
-          id="cal-scale"
-          type="number"
-          min={MIN_SCALE}
-          max={MAX_SCALE}
-          step="any"
-          value={adjustment.scalePercent}
-          disabled={locked}
-          onChange={(event) => changeScale(event.target.value)}
-        />
-        <button
-          type="button"
-          className="button"
-          aria-label="Make print larger"
-          disabled={locked || scaleValue >= MAX_SCALE}
-          onClick={() => stepScale(SCALE_STEP)}
-        >
-          +
-        </button>
-      </div>
-      <p className="field-note">
-        100% is the original size.
-        <br />A bigger number prints larger.
-      </p>
-      {adjustmentProblem ? <p className="inline-error">{adjustmentProblem}</p> : null}
-    </div>
+  const liveStatus = () => (
+    <LiveStatus
+      adjustmentProblem={adjustmentProblem}
+      loading={previewLoading}
+      error={previewError}
+      prepared={Boolean(prepared && prepared.key === key)}
+      fits={fits}
+      locked={locked}
+      onRetry={() => {
+        setPreviewError('');
+        setRetryCount((n) => n + 1);
+      }}
+    />
   );
 
   const paperName = draft?.summary?.paperName ?? '';
   const previewPanel = (
     <div className="cal-steady-preview">
       {sheetStage}
-      {sizeControl}
+      <SizeControl
+        scale={adjustment.scalePercent}
+        locked={locked}
+        problem={adjustmentProblem}
+        onStep={(direction) => stepScale(direction * SCALE_STEP)}
+        onChange={changeScale}
+      />
       {liveStatus()}
       <p className="field-note">
         {draft?.printerName}
@@ -636,64 +557,14 @@ export function CalibrationWizard({
     </div>
   );
 
-  const measureField = (id, label, value, onChange) => (
-    <div className="field">
-      <label htmlFor={id}>{`${label} (${unit})`}</label>
-      <input
-        id={id}
-        type="text"
-        inputMode="decimal"
-        value={value}
-        disabled={locked || !tested}
-        onChange={(event) => onChange(event.target.value)}
-      />
-    </div>
-  );
-
   const measurementPanel = (
-    <section className="cal-simple-measure" aria-label="Measure the printed size">
-      {isRuler ? (
-        <p>
-          {'Put a real ruler beside the printed one. Match the zeros and read to '}
-          <strong>{lengthText(rulerFacts.expectedLengthMm)}</strong>
-          {'. Check both directions.'}
-        </p>
-      ) : (
-        <p>
-          {'Use a size you know from your original template: a cut-circle diameter or the distance between two cut marks. Measure the '}
-          <strong>same points on the uncut print</strong>.
-        </p>
-      )}
-      {measureField('cal-target-width', 'Size it should be', targetWidth, setTargetWidth)}
-      {measureField('cal-measured-width', 'Size on paper', measuredWidth, setMeasuredWidth)}
-      <p className="field-note">Fractions work too: type 2 1/16.</p>
-      <details>
-        <summary>Check the height too</summary>
-        {measureField('cal-target-height', 'Height it should be', targetHeight, setTargetHeight)}
-        {measureField('cal-measured-height', 'Height on paper', measuredHeight, setMeasuredHeight)}
-      </details>
-      {targetWidth !== '' || measuredWidth !== '' ? (
-        measurement.problem ? (
-          <p className="inline-error">{measurement.problem}</p>
-        ) : (
-          <p className="cal-measure-result">
-            {measurement.direction === 'keep'
-              ? 'The size matches.'
-              : `Print will ${measurement.direction} the size to ${percentText(measurement.scale)}.`}
-          </p>
-        )
-      ) : null}
-      {!isRuler ? (
-        <details>
-          <summary>Which part should I measure?</summary>
-          <p>
-            Use the cut size from the template or equipment instructions. For a wrapped magnet or button, this can be larger
-            than the finished front. Do not measure a face in the photo, the paper edge or an unknown outer border.
-          </p>
-          <p>No known size? Go Back and choose the printed ruler first.</p>
-        </details>
-      ) : null}
-    </section>
+    <MeasurementPanel
+      rulerLengthMm={rulerFacts ? rulerFacts.expectedLengthMm : null}
+      texts={[targetWidth, measuredWidth, targetHeight, measuredHeight]}
+      setters={[setTargetWidth, setMeasuredWidth, setTargetHeight, setMeasuredHeight]}
+      disabled={locked || !tested}
+      measurement={measurement}
+    />
   );
 
   const canPrint = previewCurrent && !adjustmentProblem && fits === true && !unconfirmed;
@@ -704,11 +575,6 @@ export function CalibrationWizard({
   );
 
   // --- the steps: body and primary button ---
-  const items = sourceItems(sourceKind, presets, printers, search);
-  const pageCount = Math.max(1, Math.ceil(items.length / PAGE_SIZE));
-  const shownPage = Math.min(page, pageCount - 1);
-  const pageItems = items.slice(shownPage * PAGE_SIZE, shownPage * PAGE_SIZE + PAGE_SIZE);
-
   const views = {
     intro: () => ({
       body: (
@@ -768,60 +634,16 @@ export function CalibrationWizard({
               Refresh
             </button>
           ) : null}
-          <div
-            className="cal-source-list"
-            role="group"
-            aria-label={sourceKind === 'preset' ? 'Saved presets' : 'Installed printers'}
-          >
-            {pageItems.map((item) => {
-              const selected = item.id === selectedSourceId;
-              return (
-                <button
-                  key={item.id}
-                  type="button"
-                  className={selected ? 'cal-source-row is-selected' : 'cal-source-row'}
-                  aria-pressed={selected ? 'true' : 'false'}
-                  title={item.printerName ? `${item.name} · ${item.printerName}` : item.name}
-                  disabled={locked}
-                  onClick={() => chooseSourceRow(item.id)}
-                >
-                  <strong>{item.name}</strong>
-                  {item.printerName ? <small>{item.printerName}</small> : null}
-                  <span aria-hidden="true">{selected ? '✓' : ''}</span>
-                </button>
-              );
-            })}
-            {items.length === 0 ? (
-              <p className="muted">
-                {search.trim()
-                  ? 'No matches. Try another name.'
-                  : sourceKind === 'preset'
-                    ? 'No saved presets. Choose Printer above.'
-                    : 'Add a printer in your computer settings, then Refresh.'}
-              </p>
-            ) : null}
-          </div>
-          <p className="cal-source-line">
-            {`${items.length} ${sourceKind === 'preset' ? 'presets' : 'printers'} · Page ${shownPage + 1} of ${pageCount}`}
-            <button
-              type="button"
-              className="cal-link"
-              aria-label="Previous printers page"
-              disabled={locked || shownPage === 0}
-              onClick={() => setPage(shownPage - 1)}
-            >
-              Previous
-            </button>
-            <button
-              type="button"
-              className="cal-link"
-              aria-label="Next printers page"
-              disabled={locked || shownPage >= pageCount - 1}
-              onClick={() => setPage(shownPage + 1)}
-            >
-              Next page
-            </button>
-          </p>
+          <SourceList
+            kind={sourceKind}
+            items={sourceItems(sourceKind, presets, printers, search)}
+            page={page}
+            searching={search.trim() !== ''}
+            selectedId={selectedSourceId}
+            locked={locked}
+            onChoose={chooseSourceRow}
+            onPage={setPage}
+          />
           <p className="field-note">
             {draft ? `Selected: ${draft.printerName}` : 'Choose a printer to continue.'}{' '}
             {sourceKind === 'preset' ? 'Changes are saved only after you check a test print.' : 'A new preset is saved at the end.'}

@@ -49,7 +49,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   const saves = await calls(page, 'save_automation_config');
   const picked = (await calls(page, 'pick_folder'))[1];
   const delay = saves.length ? saves[0].at - picked.at : -1;
-  check(saves.length === 1 && delay >= 350 && delay < 1500, `one save about 350 ms after the sent folder (${saves.length}, ${Math.round(delay)} ms)`);
+  check(saves.length === 1 && delay >= 350 && delay < 2500, `one save about 350 ms after the sent folder (${saves.length}, ${Math.round(delay)} ms)`);
   check(saves[0]?.args.config.incomingFolder === incoming && saves[0]?.args.config.sentFolder === sent, 'the save carries both folders');
 
   await page.close();

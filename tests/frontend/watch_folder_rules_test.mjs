@@ -25,6 +25,7 @@ const HELD_SAVES = `
   let queue = Promise.resolve();
   window.__corvanta.invoke = (cmd, args) => {
     if (cmd !== 'save_automation_config') return plain(cmd, args);
+    window.__savesAsked = (window.__savesAsked ?? 0) + 1;
     const hold = window.__holdNextSave;
     window.__holdNextSave = false;
     const answer = queue.then(() => new Promise((done) => setTimeout(done, hold ? 1500 : 0))).then(() => plain(cmd, args));
@@ -126,16 +127,21 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
     await panel.getByRole('button', { name: 'Start monitoring & printing' }).waitFor();
 
     // Quick changes: ticked and cleared within 350 ms sends nothing; three quick changes one save.
-    const box = panel.getByRole('checkbox', { name: /Include existing unprinted files/ });
+    // The clicks are made inside the page, so that a loaded machine cannot spread them past 350 ms.
+    const clickBox = (times) =>
+      page.evaluate((n) => {
+        const box = [...document.querySelectorAll('#panel-automated input[type="checkbox"]')].find((input) =>
+          input.closest('label').textContent.includes('Include existing unprinted files'),
+        );
+        for (let i = 0; i < n; i += 1) box.click();
+      }, times);
     let counted = await saves(page);
-    await box.click();
-    await box.click();
+    await clickBox(2);
     await page.waitForTimeout(800);
     check((await saves(page)) === counted, 'ticked and cleared within 350 ms sends nothing');
-    await box.click();
-    await box.click();
-    await box.click();
-    await page.waitForTimeout(800);
+    await clickBox(3);
+    check((await note(page)) === 'Saving settings…', 'three quick changes: "Saving settings…"');
+    await noteBecomes(page, 'Only new files will print, unless you include existing files.', 'three quick changes, saved');
     const sentSaves = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'save_automation_config').map((c) => c.args.config));
     check(sentSaves.length === counted + 1 && sentSaves.at(-1).includeExisting === true, 'three quick changes send one save');
 
@@ -143,12 +149,12 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
     const held = await openPage(browser, host, undefined, [HELD_SAVES]);
     await held.getByRole('tab', { name: 'Watch folder' }).click();
     const heldBox = held.locator('#panel-automated').getByRole('checkbox', { name: /Include existing unprinted files/ });
-    check(await heldBox.isChecked(), 'the saved draft includes existing files');
+    check(await waitFor(() => heldBox.isChecked(), 5000), 'the saved draft includes existing files');
     await held.evaluate(() => {
       window.__holdNextSave = true;
     });
     await heldBox.click();
-    await held.waitForTimeout(600);
+    check(await waitFor(() => held.evaluate(() => window.__savesAsked === 1), 5000), 'the change’s save is on its way');
     await heldBox.click();
     await noteBecomes(held, 'Saving settings…', 'the undone change');
     check(
