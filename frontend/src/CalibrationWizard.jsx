@@ -397,14 +397,19 @@ export function CalibrationWizard({
     if (body.current) body.current.scrollTop = 0;
   }, [step]);
 
-  const changeScale = (value) => {
+  // `scale` is the new value, or a function of the current one, so that clicks faster than the
+  // page redraws each count.
+  const changeScale = (scale) => {
     previewGeneration.current += 1;
-    setAdjustment((current) => ({ ...current, scalePercent: value }));
+    setAdjustment((current) => ({
+      ...current,
+      scalePercent: typeof scale === 'function' ? scale(current.scalePercent) : scale,
+    }));
     setMeasuredWidth('');
     setTargetHeight('');
     setMeasuredHeight('');
   };
-  const stepScale = (delta) => changeScale(round4(toNumber(adjustment.scalePercent) + delta));
+  const stepScale = (delta) => changeScale((scale) => round4(toNumber(scale) + delta));
   const moveBy = (axis, delta) => setAdjustment((current) => ({ ...current, [axis]: round4(toNumber(current[axis]) + delta) }));
   const canMove = (axis, delta) => Math.abs(round4(toNumber(adjustment[axis]) + delta)) <= MAX_OFFSET_MM;
 

@@ -127,8 +127,11 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   await wizard.getByRole('button', { name: 'Preview test sheet' }).click();
   await wizard.getByText('✓ Preview is up to date').waitFor();
   const before = await count(page, 'calibration_prepare');
-  const plus = wizard.getByRole('button', { name: 'Make print larger' });
-  for (let i = 0; i < 10; i += 1) await plus.click();
+  // Clicked inside the page, so that a loaded machine cannot spread the clicks past 300 ms.
+  await page.evaluate(() => {
+    const plus = document.querySelector('.calibration-dialog [aria-label="Make print larger"]');
+    for (let i = 0; i < 10; i += 1) plus.click();
+  });
   await wizard.getByText('✓ Preview is up to date').waitFor();
   await page.waitForTimeout(500);
   const after = await count(page, 'calibration_prepare');
