@@ -9,6 +9,20 @@ import { check, ipc, openPage, pdfBytes, receivedJobs, runBrowserTest, savePrese
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', 'orientation-requested': '3', copies: '1' };
 
+// After window.__latePoll is set, the next poll's answer reaches the page 1.5 s late.
+const LATE_POLL = `
+  const plain = window.__corvanta.invoke;
+  window.__corvanta.invoke = (cmd, args) => {
+    const answer = plain(cmd, args);
+    if (cmd !== 'get_automation_state' || !window.__latePoll) return answer;
+    window.__latePoll = false;
+    window.__latePollAsked = true;
+    return answer.then((value) => new Promise((done) => setTimeout(() => {
+      window.__latePollAnswered = true;
+      done(value);
+    }, 1500)));
+  };`;
+
 const calls = (page, cmd) => page.evaluate((name) => window.__calls.filter((c) => c.cmd === name), cmd);
 const statusNote = (page) => page.locator('#panel-automated .automation-controls [role="status"]').textContent();
 const pill = (page) => page.locator('#panel-automated .cv-state-pill').textContent();
@@ -53,15 +67,27 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   check(saves[0]?.args.config.incomingFolder === incoming && saves[0]?.args.config.sentFolder === sent, 'the save carries both folders');
 
   await page.close();
-  page = await openPage(browser, host);
+  page = await openPage(browser, host, undefined, [LATE_POLL]);
   await page.getByRole('tab', { name: 'Watch folder' }).click();
   const again = page.locator('#panel-automated');
   check((await again.getByRole('button', { name: 'Choose sent files folder' }).locator('strong').textContent()) === 'sent', 'a reload keeps the folders');
   await page.waitForTimeout(700);
   check((await calls(page, 'save_automation_config')).length === 0, 'a reload saves nothing');
 
+  // A poll asked before the start answers after it: its stopped state must not come back.
+  await page.evaluate(() => {
+    window.__latePoll = true;
+    window.__pills = [];
+    const target = document.querySelector('#panel-automated .cv-state-pill');
+    new MutationObserver(() => window.__pills.push(target.textContent)).observe(target, { childList: true, characterData: true, subtree: true });
+  });
+  await waitFor(() => page.evaluate(() => window.__latePollAsked === true), 10000);
   await again.getByRole('button', { name: 'Start monitoring & printing' }).click();
   await waitFor(async () => (await pill(page)) === 'Monitoring & printing');
+  await waitFor(() => page.evaluate(() => window.__latePollAnswered === true), 5000);
+  await page.waitForTimeout(300);
+  const startPills = await page.evaluate(() => window.__pills);
+  check(startPills.join() === 'Monitoring & printing', `a poll asked before the start is dropped (${startPills.join(', ')})`);
   check((await pill(page)) === 'Monitoring & printing', 'the pill says monitoring');
   check(await again.getByRole('button', { name: 'Choose watch folder' }).isDisabled(), 'the folder buttons are disabled while monitoring');
   check(await again.getByRole('checkbox', { name: /Include existing/ }).isDisabled(), 'the checkbox is disabled while monitoring');
