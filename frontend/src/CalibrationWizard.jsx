@@ -13,9 +13,17 @@ import {
   testKey,
   toNumber,
 } from './calibration.js';
-import { LiveStatus, MeasurementPanel, SheetStage, SizeControl, SourceList, sourceItems } from './CalibrationPanels.jsx';
-import { CutLineIllustration, PrinterQueueDialog } from './CalibrationPieces.jsx';
+import {
+  CutLineIllustration,
+  LiveStatus,
+  MeasurementPanel,
+  SheetStage,
+  SizeControl,
+  SourceList,
+  sourceItems,
+} from './CalibrationPanels.jsx';
 import { invoke } from './ipc.js';
+import { PrinterQueueDialog } from './PrinterQueueDialog.jsx';
 import { lastPathComponent } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
 import { LengthInput, rounded, toUnit, useUnits } from './units.jsx';
@@ -146,7 +154,7 @@ export function CalibrationWizard({
   const isRuler = Boolean(rulerFacts);
   const settingsReady = Boolean(draft?.settingsReady);
 
-  // Work runs one piece after another: an operation waits for a preview request already on its way.
+  // Work runs one task after another: an operation waits for a preview request already on its way.
   const enqueue = useCallback((work) => {
     const run = chain.current.then(work);
     chain.current = run.catch(() => {});
@@ -509,7 +517,7 @@ export function CalibrationWizard({
     targets[step]?.();
   };
 
-  // --- shared pieces ---
+  // --- shown on several steps ---
   const sheetStage = (
     <SheetStage image={previewImage} current={previewCurrent} loading={previewLoading} error={previewError} fits={fits} />
   );

@@ -1,31 +1,7 @@
-// Pieces of the calibration wizard that stand apart from its flow: the cut-line picture on the
-// fit-result buttons and the dialog that picks the current queue of a preset's removed printer.
+// "Choose the current printer": the current queue of a preset whose saved queue is no longer
+// installed, for the calibration wizard.
 import { useState } from 'react';
 import { ChoiceCard, useModalDialog } from './widgets.jsx';
-
-const CUT_LINE_NAMES = {
-  small: 'Printed edge falls inside the cut line',
-  large: 'Printed detail extends outside the cut line',
-  shift: 'Printed design is off center',
-  perfect: 'Printed edge and cut line are aligned',
-};
-
-const PRINT_SIDES = { small: 48, large: 86 };
-
-export function CutLineIllustration({ result }) {
-  const side = PRINT_SIDES[result] ?? 64;
-  const shift = result === 'shift' ? 12 : 0;
-  const corner = (104 - side) / 2;
-  return (
-    <svg viewBox="0 0 112 104" role="img" aria-label={CUT_LINE_NAMES[result]}>
-      <rect x="8" y="3" width="96" height="96" rx="8" fill="#f5f3f9" />
-      <rect x={(112 - side) / 2 + shift} y={corner} width={side} height={side} rx="10" fill="#c5b4e8" />
-      <circle cx={56 + shift} cy="45" r="10" fill="#8d70ba" />
-      <path d={`M${38 + shift} 70 Q${56 + shift} 50 ${74 + shift} 70 Z`} fill="#8d70ba" />
-      <rect x="24" y="20" width="64" height="64" rx="10" fill="none" stroke="#4e358a" strokeWidth="2" strokeDasharray="4 3" />
-    </svg>
-  );
-}
 
 export function printerMatches(printer, search) {
   return printer.name.toLowerCase().includes(search.trim().toLowerCase());
