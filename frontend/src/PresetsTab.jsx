@@ -2,7 +2,6 @@
 import { Icon } from './icons.jsx';
 import { draftFromPreset, jobSourcesRunning, newPresetDraft, PresetEditor } from './PresetEditor.jsx';
 import { presetSummaryLine } from './rules.js';
-import { ModalDialog } from './widgets.jsx';
 
 function PresetItem({ preset, shell }) {
   const busyWithJobs = jobSourcesRunning(shell);
@@ -92,16 +91,5 @@ function PresetList({ shell }) {
         </button>
       </div>
     </>
-  );
-}
-
-// Stands in for the calibration wizard until it is built; it calls no command, so no draft is left behind.
-export function CalibrationUnavailableDialog({ onClose }) {
-  return (
-    <ModalDialog title="Calibrate print size" onClose={onClose}>
-      <div className="notice error">
-        <span>The calibration wizard is not available in this build yet.</span>
-      </div>
-    </ModalDialog>
   );
 }

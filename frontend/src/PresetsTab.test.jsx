@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
+import { PresetsPanel } from './PresetsTab.jsx';
 
 const photo = { id: 'p1', name: 'Photo <b>gloss</b>', printerId: 'photo-queue', printerName: '', scalePercent: 100, summary: null };
 const office = { id: 'p2', name: 'Office', printerId: 'office', printerName: 'Office laser', scalePercent: 100, summary: null };
@@ -85,17 +85,5 @@ describe('the preset list', () => {
     render(<PresetsPanel shell={shell} hidden={false} />);
     fireEvent.click(screen.getByRole('button', { name }));
     expect(shell.requestCalibration).toHaveBeenCalledWith(request);
-  });
-});
-
-describe('the calibration stand-in', () => {
-  it('says the wizard is missing and closes', () => {
-    const onClose = vi.fn();
-    render(<CalibrationUnavailableDialog onClose={onClose} />);
-    const dialog = screen.getByRole('dialog', { name: 'Calibrate print size' });
-    expect(dialog.querySelectorAll('.notice.error')).toHaveLength(1);
-    expect(dialog.textContent).toContain('The calibration wizard is not available in this build yet.');
-    fireEvent.click(screen.getByRole('button', { name: 'Close calibrate print size' }));
-    expect(onClose).toHaveBeenCalled();
   });
 });

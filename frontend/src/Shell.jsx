@@ -5,11 +5,13 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
-import { AssistantPanel, EventsPanel, WatchFolderPanel } from './panels.jsx';
+import { AssistantPanel, EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
-import { CalibrationUnavailableDialog, PresetsPanel } from './PresetsTab.jsx';
+import { CalibrationWizard } from './CalibrationWizard.jsx';
+import { PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
+import { useWatchFolder, WatchFolderPanel } from './WatchFolderTab.jsx';
 import { AppDialog, DiscardDialog } from './widgets.jsx';
 
 export const TABS = [
@@ -43,7 +45,9 @@ function useHotFolderPoll({ loaded, active, generation, onState, onError, onActi
     if (!loaded) return undefined;
     let stopped = false;
     let timer = null;
+    const interval = active ? POLL_ACTIVE_MS : POLL_IDLE_MS;
     const tick = async () => {
+      const startedAt = Date.now();
       const asked = generation.current;
       const dropped = () => stopped || generation.current !== asked;
       try {
@@ -57,10 +61,13 @@ function useHotFolderPoll({ loaded, active, generation, onState, onError, onActi
       } catch (failure) {
         if (!dropped()) handlers.current.onError(errorText(failure));
       } finally {
-        if (!stopped) timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+        // The time the answer took counts towards the wait, so the polls keep their pace; a slow
+        // back end still gets at least half the interval between two requests.
+        const elapsed = Date.now() - startedAt;
+        if (!stopped) timer = setTimeout(tick, Math.max(interval - elapsed, interval / 2));
       }
     };
-    timer = setTimeout(tick, active ? POLL_ACTIVE_MS : POLL_IDLE_MS);
+    timer = setTimeout(tick, interval);
     return () => {
       stopped = true;
       clearTimeout(timer);
@@ -160,12 +167,29 @@ export function Shell() {
     return true;
   }, []);
 
-  const takeLoadedHotFolder = useCallback((state) => {
+  const watchFolder = useWatchFolder({
+    loaded: hotFolderLoaded,
+    active: hotFolderActive,
+    requestGeneration,
+    onState: setHotFolderState,
+  });
+  const { resetDraft } = watchFolder;
+
+  const takeLoadedHotFolder = useCallback(
+    (state, selectedId) => {
+      setHotFolderState(state);
+      resetDraft(state.config, selectedId);
+      lastActivity.current = JSON.stringify(state.activity ?? []);
+      setHotFolderLoaded(true);
+      setHotFolderError('');
+    },
+    [resetDraft],
+  );
+
+  const takeStartedHotFolder = (state) => {
     setHotFolderState(state);
-    lastActivity.current = JSON.stringify(state.activity ?? []);
-    setHotFolderLoaded(true);
     setHotFolderError('');
-  }, []);
+  };
 
   // Start-up.
   useEffect(() => {
@@ -173,18 +197,20 @@ export function Shell() {
     Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
       ([app, printerList, hotFolder]) => {
         if (!mounted) return;
+        let selectedId = null;
         if (app.status === 'fulfilled') {
           const list = app.value.presets ?? [];
           setPresets(list);
           setJobs(app.value.jobs ?? []);
-          setSelectedPresetId(list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null);
+          selectedId = list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null;
+          setSelectedPresetId(selectedId);
           setSavedDataLoaded(true);
         } else {
           setNotice({ type: 'error', text: `Could not load presets: ${errorText(app.reason)}` });
         }
         if (printerList.status === 'fulfilled') setPrinters(printerList.value ?? []);
         else setPrintersError(errorText(printerList.reason));
-        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value);
+        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value, selectedId);
         else setHotFolderError(errorText(hotFolder.reason));
         setLoading(false);
       },
@@ -234,7 +260,7 @@ export function Shell() {
   const retryHotFolder = () =>
     runBusy('Loading automation', async () => {
       const state = await invoke('get_automation_state', {});
-      takeLoadedHotFolder(state);
+      takeLoadedHotFolder(state, selectedPresetId);
     });
 
   const refreshPrinters = () =>
@@ -287,8 +313,20 @@ export function Shell() {
   const takeSavedPreset = (preset) => {
     setPresets((list) => upsertPreset(list, preset));
     setSelectedPresetId(preset.id);
+    watchFolder.setDraft((current) => (current.presetId ? current : { ...current, presetId: preset.id }));
     const draft = draftFromPreset(preset);
     setEditor((open) => (open ? { id: preset.id, draft, base: draft } : open));
+  };
+  const takeCalibratedPreset = (preset) => {
+    setPresets((list) => upsertPreset(list, preset));
+    setSelectedPresetId(preset.id);
+    closeEditor();
+    setCalibrationRequest(null);
+    manual.recheckNow();
+    setNotice({
+      type: 'success',
+      text: `${preset.name} saved with your tested scale and offsets. Ready to use with this printer and paper.`,
+    });
   };
   const updateEditorDraft = (change) => {
     setEditor((open) => (open ? { ...open, draft: change(open.draft) } : open));
@@ -344,6 +382,11 @@ export function Shell() {
     hotFolderError,
     hotFolderActive,
     hotFolderPresets,
+    watchFolder,
+    requestGeneration,
+    takeStartedHotFolder,
+    stopHotFolder,
+    stopInProgress,
     eventsState,
     assistantState,
     dragOver,
@@ -483,7 +526,19 @@ export function Shell() {
       {pendingNavigation ? (
         <DiscardDialog onKeep={() => setPendingNavigation(null)} onDiscard={() => performNavigation(pendingNavigation)} />
       ) : null}
-      {calibrationRequest ? <CalibrationUnavailableDialog onClose={() => setCalibrationRequest(null)} /> : null}
+      {calibrationRequest ? (
+        <CalibrationWizard
+          presets={presets}
+          printers={printers}
+          refreshPrinters={refreshPrinters}
+          initialPresetId={calibrationRequest.presetId ?? ''}
+          createNew={Boolean(calibrationRequest.create)}
+          blocked={locked || hotFolderActive || Boolean(eventsState.running) || Boolean(assistantState.running)}
+          onClosed={() => setCalibrationRequest(null)}
+          onSaved={takeCalibratedPreset}
+          onJob={(job) => putJobFirst(job, false)}
+        />
+      ) : null}
       {helpOpen ? <AppDialog mode="help" onClose={() => setHelpOpen(false)} /> : null}
       {settingsOpen ? <AppDialog mode="settings" onClose={() => setSettingsOpen(false)} /> : null}
     </div>

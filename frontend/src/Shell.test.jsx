@@ -217,19 +217,6 @@ describe('Printer presets tab', () => {
     expect(screen.getByRole('button', { name: 'Calibrate Photo' }).disabled).toBe(true);
     expect(screen.getByRole('button', { name: 'Calibrate my printer' }).disabled).toBe(true);
   });
-
-  it('a calibration request opens the stand-in, which calls nothing and closes', async () => {
-    const calls = await openTab(idleState);
-    const before = calls.length;
-    await act(async () => screen.getByRole('button', { name: 'Calibrate Photo' }).click());
-    expect(screen.getByRole('dialog', { name: 'Calibrate print size' }).textContent).toContain(
-      'The calibration wizard is not available in this build yet.',
-    );
-    await act(async () => screen.getByRole('button', { name: 'Close calibrate print size' }).click());
-    expect(screen.queryByRole('dialog', { name: 'Calibrate print size' })).toBeNull();
-    expect(calls.slice(before).filter((call) => call.cmd.startsWith('calibration'))).toEqual([]);
-    expect(screen.getByRole('button', { name: 'Create a new preset' }).disabled).toBe(false);
-  });
 });
 
 describe('preset editor save refused by the back end', () => {

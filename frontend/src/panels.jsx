@@ -4,37 +4,6 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from './ipc.js';
 import { errorText } from './rules.js';
 
-export function WatchFolderPanel({ shell, hidden }) {
-  const state = shell.hotFolderState;
-  const pill = state.stopping ? 'Stopping…' : state.running ? 'Monitoring & printing' : 'Stopped';
-  return (
-    <section id="panel-automated" role="tabpanel" aria-labelledby="tab-automated" hidden={hidden}>
-      <div className="cv-workspace-heading">
-        <h1>Watch folder</h1>
-        <p>New files in your local or offline Dropbox folder print automatically.</p>
-      </div>
-      <div className="cv-folder-source">
-        <div className="cv-source-heading">
-          <h2>
-            <span className="cv-step">1</span> Watch folder
-          </h2>
-          <span className={state.running ? 'cv-state-pill is-active' : 'cv-state-pill'}>{pill}</span>
-        </div>
-        {shell.hotFolderError ? (
-          <div className="notice error" role="alert">
-            <span>{shell.hotFolderError}</span>
-            {!shell.hotFolderLoaded ? (
-              <button type="button" className="link" disabled={shell.locked} onClick={shell.retryHotFolder}>
-                Retry
-              </button>
-            ) : null}
-          </div>
-        ) : null}
-      </div>
-    </section>
-  );
-}
-
 // Asked once when the shell mounts; the first failure is the panel's error line.
 function useFirstFailure(calls, onAnswers) {
   const [error, setError] = useState('');

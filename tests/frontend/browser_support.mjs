@@ -102,9 +102,23 @@ export const BRIDGE_SCRIPT = `
       .then((r) => r.json()).then((a) => ('ok' in a ? a.ok : Promise.reject(a.error)));
   } };`;
 
-export async function openPage(browser, host, viewport = { width: 1100, height: 790 }) {
+// Counts, per command, the calls under way and the most that were ever under way at once.
+export const IN_FLIGHT_SCRIPT = `
+  window.__inFlight = {}; window.__maxInFlight = {};
+  const plain = window.__corvanta.invoke;
+  window.__corvanta.invoke = (cmd, args) => {
+    window.__inFlight[cmd] = (window.__inFlight[cmd] ?? 0) + 1;
+    window.__maxInFlight[cmd] = Math.max(window.__maxInFlight[cmd] ?? 0, window.__inFlight[cmd]);
+    const settle = () => { window.__inFlight[cmd] -= 1; };
+    const answer = plain(cmd, args);
+    answer.then(settle, settle);
+    return answer;
+  };`;
+
+export async function openPage(browser, host, viewport = { width: 1100, height: 790 }, scripts = []) {
   const context = await browser.newContext({ viewport });
   await context.addInitScript(BRIDGE_SCRIPT);
+  for (const script of scripts) await context.addInitScript(script);
   const page = await context.newPage();
   page.on('pageerror', (error) => check(false, `the page has no script error: ${error.message}`));
   await page.goto(`${host.base}/index.html`);

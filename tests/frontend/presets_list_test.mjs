@@ -1,5 +1,5 @@
 // The Printer presets list in Chromium against the real back end: the empty list, a saved preset
-// with its printer and summary, and the calibration stand-in.
+// with its printer and summary, and "Calibrate" opening the wizard on a draft it discards at close.
 //
 // usage: node presets_list_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { join } from 'node:path';
@@ -32,15 +32,15 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
   await page.screenshot({ path: join(shots, 'presets-list.png') });
 
   await page.getByRole('button', { name: 'Calibrate Photo <b>gloss</b>' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Calibrate print size' });
-  await dialog.getByText('The calibration wizard is not available in this build yet.').waitFor();
-  check(true, '"Calibrate" opens the calibration stand-in');
-  await page.screenshot({ path: join(shots, 'calibration-unavailable.png') });
+  const dialog = page.getByRole('dialog', { name: 'Calibrate my printer' });
+  await dialog.locator('.cal-steady-progress').getByText('Before you start').waitFor();
+  const begun = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'calibration_begin').map((c) => c.args));
+  check(begun.length === 1 && begun[0].presetId === preset.id, '"Calibrate" opens the wizard on a draft of the preset');
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
   check(true, 'Escape closes it');
-  const calls = await page.evaluate(() => window.__calls.filter((c) => c.cmd.startsWith('calibration')).length);
-  check(calls === 0, 'the stand-in calls no calibration command');
+  const discarded = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'calibration_discard').length);
+  check(discarded === 1, 'closing discards the draft');
   const after = await ipc(host, 'get_app_state');
   check(after.presets.length === 1 && after.presets[0].id === preset.id, 'the back end keeps the one preset');
 });
