@@ -81,12 +81,13 @@ void convert_text_page(benchmark::State& state) {
     static const windows_print::Raster page = first_text_page();
     const auto transform = windows_print::transform(output_profile, 0);
     windows_print::Raster ours = page;
+    platform::WorkerPool workers;
     std::vector<std::uint8_t> theirs;
     interleaved::compare(state,
                          {{"ours",
                            [&] {
                                ours.pixels = page.pixels;
-                               transform->translate(ours);
+                               transform->translate(windows_print::view_of(ours), workers);
                                return true;
                            }},
                           {"littlecms_1_thread",

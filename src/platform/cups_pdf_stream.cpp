@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "json/integer_format.hpp"
 #include "json/number_format.hpp"
@@ -19,6 +20,9 @@ constexpr int compression_level = Z_BEST_SPEED;
 // Rendered pages are runs of paper and ink: matching runs alone finds nearly all there is to find,
 // in less time than searching for repeats.
 constexpr int compression_strategy = Z_RLE;
+// What a page may hold back before sending: a document page's compressed picture fits, and a
+// photograph's, which hardly shrinks, leaves as it is made rather than doubling the page's memory.
+constexpr std::size_t hold_bytes = std::size_t{2} << 20;
 // The cross-reference table has ten digits for an offset.
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
@@ -40,11 +44,16 @@ std::string rectangle(const PdfRect& rect) {
 // stream, and the checksum of the whole is combined from the strips' own.
 constexpr std::size_t strip_bytes = std::size_t{512} << 10;
 constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+// A strip is turned into R, G, B and deflated a few rows at a time, so a thread holds little more
+// than the strip's compressed bytes.
+constexpr std::size_t chunk_bytes = std::size_t{64} << 10;
+// Runs are matched at a distance of one byte: a small window finds all of them.
+constexpr int window_bits = 9;
 
 class StripDeflater {
   public:
     StripDeflater() {
-        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, 8,
+        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -window_bits, 8,
                               compression_strategy) == Z_OK;
     }
     ~StripDeflater() {
@@ -63,6 +72,26 @@ class StripDeflater {
             level_ = level;
         }
         output_.clear();
+        adler_ = adler32(0, nullptr, 0);
+        input_size_ = 0;
+        const std::size_t rgb_row = std::size_t{picture.width} * 3;
+        const auto rows_per_chunk =
+            static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
+        for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
+            const std::uint32_t end = std::min(last, row + rows_per_chunk);
+            to_rgb(picture, row, end);
+            const int flush = end < last ? Z_NO_FLUSH : final_strip ? Z_FINISH : Z_SYNC_FLUSH;
+            deflate_chunk(flush);
+        }
+    }
+
+    bool failed() const { return failed_; }
+    std::string_view output() const { return output_; }
+    uLong adler() const { return adler_; }
+    std::size_t input_size() const { return input_size_; }
+
+  private:
+    void to_rgb(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
         rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
         const std::size_t row_bytes = std::size_t{picture.width} * 4;
         std::uint8_t* out = rgb_.data();
@@ -75,34 +104,35 @@ class StripDeflater {
                 out[2] = bgra[4 * x];
             }
         }
-        adler_ = adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(rgb_.size()));
-        if (failed_)
-            return;
-        output_.resize(deflateBound(&stream_, static_cast<uLong>(rgb_.size())) + 16);
+        adler_ = adler32(adler_, rgb_.data(), static_cast<uInt>(rgb_.size()));
+        input_size_ += rgb_.size();
+    }
+
+    void deflate_chunk(int flush) {
         stream_.next_in = rgb_.data();
         stream_.avail_in = static_cast<uInt>(rgb_.size());
-        stream_.next_out = output_.data();
-        stream_.avail_out = static_cast<uInt>(output_.size());
-        const int status = deflate(&stream_, final_strip ? Z_FINISH : Z_SYNC_FLUSH);
-        failed_ = final_strip ? status != Z_STREAM_END : status != Z_OK || stream_.avail_in != 0;
-        output_.resize(output_.size() - stream_.avail_out);
+        int status = Z_OK;
+        do {
+            stream_.next_out = out_.data();
+            stream_.avail_out = static_cast<uInt>(out_.size());
+            status = deflate(&stream_, flush);
+            output_.append(reinterpret_cast<const char*>(out_.data()),
+                           out_.size() - stream_.avail_out);
+        } while (status == Z_OK && stream_.avail_out == 0);
+        failed_ = flush == Z_FINISH
+                      ? status != Z_STREAM_END
+                      : (status != Z_OK && status != Z_BUF_ERROR) || stream_.avail_in != 0;
     }
 
-    bool failed() const { return failed_; }
-    std::string_view output() const {
-        return {reinterpret_cast<const char*>(output_.data()), output_.size()};
-    }
-    uLong adler() const { return adler_; }
-    std::size_t input_size() const { return rgb_.size(); }
-
-  private:
     z_stream stream_{};
     bool ready_ = false;
     bool failed_ = false;
     int level_ = compression_level;
     std::vector<std::uint8_t> rgb_;
-    std::vector<std::uint8_t> output_;
+    std::array<std::uint8_t, chunk_bytes> out_{};
+    std::string output_;
     uLong adler_ = 0;
+    std::size_t input_size_ = 0;
 };
 
 // Photographs hardly shrink: their strips are stored rather than deflated, which costs the
@@ -127,14 +157,17 @@ std::string adler_trailer(uLong adler) {
 
 }  // namespace
 
-// One deflater for each thread of the document's own workers, kept from picture to picture.
+// One deflater for each thread of the job's workers, kept from picture to picture.
 struct PdfStream::Compression {
-    WorkerPool workers;
-    std::vector<StripDeflater> deflaters = std::vector<StripDeflater>(workers.width());
+    explicit Compression(WorkerPool& pool) : workers(pool), deflaters(pool.width()) {}
+    WorkerPool& workers;
+    std::vector<StripDeflater> deflaters;
 };
 
-PdfStream::PdfStream(PdfOutput output)
-    : output_(std::move(output)), offsets_(2, 0), compression_(std::make_unique<Compression>()) {}
+PdfStream::PdfStream(PdfOutput output, WorkerPool& workers)
+    : output_(std::move(output)),
+      offsets_(2, 0),
+      compression_(std::make_unique<Compression>(workers)) {}
 PdfStream::PdfStream(PdfStream&&) noexcept = default;
 PdfStream& PdfStream::operator=(PdfStream&&) noexcept = default;
 PdfStream::~PdfStream() = default;
@@ -142,11 +175,19 @@ PdfStream::~PdfStream() = default;
 bool PdfStream::write(std::string_view bytes) {
     if (failed_)
         return false;
-    if (!bytes.empty() && !output_(bytes)) {
+    held_ += bytes;
+    written_ += bytes.size();
+    return held_.size() < hold_bytes || send();
+}
+
+bool PdfStream::send() {
+    if (failed_)
+        return false;
+    if (!held_.empty() && !output_(held_)) {
         failed_ = true;
         return false;
     }
-    written_ += bytes.size();
+    held_.clear();
     return true;
 }
 
@@ -170,7 +211,7 @@ bool PdfStream::write_object(int number, std::string_view body) {
 
 bool PdfStream::start() {
     // The comment of high bytes marks the file as binary for programs that look.
-    return write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    return write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") && send();
 }
 
 bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t& length) {
@@ -260,8 +301,10 @@ bool PdfStream::page(double width, double height, const PdfMatrix& drawing, cons
                                         " /MediaBox [0 0 " + number(width) + " " + number(height) +
                                         "] /Resources << /XObject <<" + resources +
                                         " >> >> /Contents " + reference(content_object) + " >>";
-    if (!write_object(content_object, stream) || !write_object(page_object, page_dictionary))
+    if (!write_object(content_object, stream) || !write_object(page_object, page_dictionary) ||
+        !send()) {
         return false;
+    }
     pages_.push_back(page_object);
     return true;
 }
@@ -288,7 +331,7 @@ bool PdfStream::finish() {
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
              reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return write(table);
+    return write(table) && send();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/qpdf_object_model.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -73,10 +74,13 @@ TEST(CupsPdfStream, PicturesDecodeToTheirSamplesHoweverTheyWereCompressed) {
             }
         }
         std::string document;
-        platform::PdfStream pdf([&](std::string_view bytes) {
-            document += bytes;
-            return true;
-        });
+        platform::WorkerPool workers;
+        platform::PdfStream pdf(
+            [&](std::string_view bytes) {
+                document += bytes;
+                return true;
+            },
+            workers);
         ASSERT_TRUE(pdf.start());
         const auto image = pdf.image({bgra, c.width, c.height, c.bottom_up}, false);
         ASSERT_TRUE(image);
