@@ -46,14 +46,15 @@ constexpr std::size_t strip_bytes = std::size_t{512} << 10;
 constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
 // A strip is turned into R, G, B and deflated a few rows at a time, so a thread holds little more
 // than the strip's compressed bytes.
-constexpr std::size_t chunk_bytes = std::size_t{64} << 10;
-// Runs are matched at a distance of one byte: a small window finds all of them.
-constexpr int window_bits = 9;
+constexpr std::size_t chunk_bytes = std::size_t{16} << 10;
+// Matching runs needs no large table of repeats: zlib's memory level sizes that table and the
+// block buffer, which at the default would take most of a thread's memory.
+constexpr int memory_level = 4;
 
 class StripDeflater {
   public:
     StripDeflater() {
-        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -window_bits, 8,
+        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, memory_level,
                               compression_strategy) == Z_OK;
     }
     ~StripDeflater() {
