@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 
 #include "json/integer_format.hpp"
 #include "json/number_format.hpp"
+#include "platform/cups_deflate_runs.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace platform {
@@ -40,8 +43,8 @@ std::string rectangle(const PdfRect& rect) {
 }
 
 // A picture's rows go out as one zlib stream made of strips deflated side by side: every strip
-// but the last ends on a byte boundary (a sync flush), so the raw strips join into one valid
-// stream, and the checksum of the whole is combined from the strips' own.
+// ends on a byte boundary (a sync flush), so the raw strips join into one valid stream, which an
+// empty final block ends, and the checksum of the whole is combined from the strips' own.
 constexpr std::size_t strip_bytes = std::size_t{512} << 10;
 constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
 // A strip is turned into R, G, B and deflated a few rows at a time, so a thread holds little more
@@ -51,6 +54,42 @@ constexpr std::size_t chunk_bytes = std::size_t{16} << 10;
 // block buffer, which at the default would take most of a thread's memory.
 constexpr int memory_level = 4;
 
+using Rgb = std::array<std::uint8_t, 3>;
+
+const std::uint8_t* stored_row(const BgraPicture& picture, std::uint32_t y) {
+    const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
+    return picture.pixels.data() + stored * std::size_t{picture.width} * 4;
+}
+
+std::uint32_t colour_bits(const std::uint8_t* bgra) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bgra, sizeof pixel);
+    return pixel & 0x00FFFFFFu;  // B, G, R without the fourth byte
+}
+
+// The row's colour when every pixel of it has the same R, G, B. Pixels are compared eight at a
+// time, so a row of ink stops early and a row of paper costs little.
+std::optional<Rgb> uniform_colour(const BgraPicture& picture, std::uint32_t y) {
+    constexpr std::uint32_t block = 8;
+    const std::uint8_t* bgra = stored_row(picture, y);
+    const std::uint32_t first = colour_bits(bgra);
+    std::uint32_t x = 1;
+    for (; x + block <= picture.width; x += block) {
+        std::uint32_t differs = 0;
+        for (std::uint32_t k = 0; k < block; ++k)
+            differs |= colour_bits(bgra + std::size_t{x + k} * 4) ^ first;
+        if (differs != 0)
+            return std::nullopt;
+    }
+    for (; x < picture.width; ++x) {
+        if (colour_bits(bgra + std::size_t{x} * 4) != first)
+            return std::nullopt;
+    }
+    return Rgb{bgra[2], bgra[1], bgra[0]};
+}
+
+// Deflates a strip: rows of one colour (the paper of a document page) as runs written directly,
+// the other rows through zlib.
 class StripDeflater {
   public:
     StripDeflater() {
@@ -66,8 +105,8 @@ class StripDeflater {
 
     // Rows first … last - 1 of the picture, as R, G, B, deflated into output().
     void deflate_rows(const BgraPicture& picture, std::uint32_t first, std::uint32_t last,
-                      bool final_strip, int level) {
-        failed_ = !ready_ || deflateReset(&stream_) != Z_OK;
+                      int level) {
+        failed_ = !ready_;
         if (!failed_ && level != level_) {
             failed_ = deflateParams(&stream_, level, compression_strategy) != Z_OK;
             level_ = level;
@@ -75,14 +114,22 @@ class StripDeflater {
         output_.clear();
         adler_ = adler32(0, nullptr, 0);
         input_size_ = 0;
-        const std::size_t rgb_row = std::size_t{picture.width} * 3;
-        const auto rows_per_chunk =
-            static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
-        for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
-            const std::uint32_t end = std::min(last, row + rows_per_chunk);
-            to_rgb(picture, row, end);
-            const int flush = end < last ? Z_NO_FLUSH : final_strip ? Z_FINISH : Z_SYNC_FLUSH;
-            deflate_chunk(flush);
+        std::uint32_t row = first;
+        std::optional<Rgb> colour = uniform_colour(picture, row);
+        while (row < last && !failed_) {
+            std::uint32_t end = row + 1;
+            std::optional<Rgb> next;
+            for (; end < last; ++end) {
+                next = uniform_colour(picture, end);
+                if (colour ? next != colour : next.has_value())
+                    break;
+            }
+            if (colour)
+                run_rows(picture, *colour, end - row);
+            else
+                deflate_segment(picture, row, end);
+            row = end;
+            colour = next;
         }
     }
 
@@ -92,13 +139,37 @@ class StripDeflater {
     std::size_t input_size() const { return input_size_; }
 
   private:
+    void run_rows(const BgraPicture& picture, const Rgb& colour, std::uint32_t rows) {
+        const std::size_t row_bytes = std::size_t{picture.width} * 3;
+        rgb_.resize(row_bytes);
+        for (std::size_t i = 0; i < row_bytes; ++i)
+            rgb_[i] = colour[i % 3];
+        const uLong row_adler =
+            adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(row_bytes));
+        for (std::uint32_t i = 0; i < rows; ++i)
+            adler_ = adler32_combine(adler_, row_adler, static_cast<z_off_t>(row_bytes));
+        input_size_ += row_bytes * rows;
+        append_colour_run(output_, colour, std::uint64_t{row_bytes} * rows);
+    }
+
+    // Rows of mixed colours: one zlib segment that refers to nothing before it.
+    void deflate_segment(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
+        failed_ = deflateReset(&stream_) != Z_OK;
+        const std::size_t rgb_row = std::size_t{picture.width} * 3;
+        const auto rows_per_chunk =
+            static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
+        for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
+            const std::uint32_t end = std::min(last, row + rows_per_chunk);
+            to_rgb(picture, row, end);
+            deflate_chunk(end < last ? Z_NO_FLUSH : Z_SYNC_FLUSH);
+        }
+    }
+
     void to_rgb(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
         rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
-        const std::size_t row_bytes = std::size_t{picture.width} * 4;
         std::uint8_t* out = rgb_.data();
         for (std::uint32_t y = first; y < last; ++y) {
-            const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
-            const std::uint8_t* bgra = picture.pixels.data() + stored * row_bytes;
+            const std::uint8_t* bgra = stored_row(picture, y);
             for (std::uint32_t x = 0; x < picture.width; ++x, out += 3) {
                 out[0] = bgra[4 * x + 2];
                 out[1] = bgra[4 * x + 1];
@@ -120,9 +191,7 @@ class StripDeflater {
             output_.append(reinterpret_cast<const char*>(out_.data()),
                            out_.size() - stream_.avail_out);
         } while (status == Z_OK && stream_.avail_out == 0);
-        failed_ = flush == Z_FINISH
-                      ? status != Z_STREAM_END
-                      : (status != Z_OK && status != Z_BUF_ERROR) || stream_.avail_in != 0;
+        failed_ = (status != Z_OK && status != Z_BUF_ERROR) || stream_.avail_in != 0;
     }
 
     z_stream stream_{};
@@ -240,7 +309,7 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
             const std::uint32_t strip = wave + static_cast<std::uint32_t>(slot);
             const std::uint32_t first = strip * rows_per_strip;
             const std::uint32_t last = std::min(picture.height, first + rows_per_strip);
-            deflaters[slot].deflate_rows(picture, first, last, strip + 1 == strips, level);
+            deflaters[slot].deflate_rows(picture, first, last, level);
         });
         std::size_t in = 0;
         std::size_t out = 0;
@@ -254,7 +323,9 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
         }
         level = next_level(level, in, out, ++waves);
     }
-    return emit(adler_trailer(adler));
+    return emit({reinterpret_cast<const char*>(final_empty_block.data()),
+                 final_empty_block.size()}) &&
+           emit(adler_trailer(adler));
 }
 
 std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate) {
