@@ -1,5 +1,6 @@
 #include "platform/cups_deflate_runs.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace platform {
@@ -90,6 +91,21 @@ void append_colour_run(std::string& out, const std::array<std::uint8_t, 3>& colo
     writer.bits(0b000, 3);  // an empty stored block, not final
     writer.to_byte_boundary();
     out.append("\x00\x00\xFF\xFF", 4);
+}
+
+void append_stored(std::string& out, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t largest_block = 0xFFFF;
+    for (std::size_t at = 0; at < bytes.size(); at += largest_block) {
+        const std::size_t size = std::min(largest_block, bytes.size() - at);
+        const auto length = static_cast<std::uint16_t>(size);
+        const auto complement = static_cast<std::uint16_t>(~length);
+        // Not final, stored: the header's three bits and the padding to the byte make one zero.
+        const char header[] = {0, static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
+                               static_cast<char>(complement & 0xFF),
+                               static_cast<char>(complement >> 8)};
+        out.append(header, sizeof header);
+        out.append(reinterpret_cast<const char*>(bytes.data() + at), size);
+    }
 }
 
 }  // namespace platform

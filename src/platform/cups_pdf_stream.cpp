@@ -152,16 +152,21 @@ class StripDeflater {
         append_colour_run(output_, colour, std::uint64_t{row_bytes} * rows);
     }
 
-    // Rows of mixed colours: one zlib segment that refers to nothing before it.
+    // Rows of mixed colours: one zlib segment that refers to nothing before it, or stored
+    // blocks when they are not worth deflating.
     void deflate_segment(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
-        failed_ = deflateReset(&stream_) != Z_OK;
+        const bool stored = level_ == Z_NO_COMPRESSION;
+        failed_ = !stored && deflateReset(&stream_) != Z_OK;
         const std::size_t rgb_row = std::size_t{picture.width} * 3;
         const auto rows_per_chunk =
             static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
         for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
             const std::uint32_t end = std::min(last, row + rows_per_chunk);
             to_rgb(picture, row, end);
-            deflate_chunk(end < last ? Z_NO_FLUSH : Z_SYNC_FLUSH);
+            if (stored)
+                append_stored(output_, rgb_);
+            else
+                deflate_chunk(end < last ? Z_NO_FLUSH : Z_SYNC_FLUSH);
         }
     }
 

@@ -1,5 +1,5 @@
-// Runs of one colour written as deflate blocks inflate to exactly that run, however long, and
-// join other deflate data on either side.
+// Runs of one colour and stored bytes written as deflate blocks inflate to exactly those bytes,
+// however long, and join other deflate data on either side.
 #include "platform/cups_deflate_runs.hpp"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,24 @@ TEST(DeflateRuns, RunsJoinZlibSegments) {
     deflated += final_block();
     const std::string expected = repeated({1, 2, 3}, 300) + text + repeated({0, 0, 0}, 30);
     EXPECT_EQ(inflated(deflated, expected.size()), expected);
+}
+
+// Stored blocks hold at most 65535 bytes: longer stretches take several.
+TEST(DeflateRuns, StoredBytesOfAnyLengthInflateToThemselvesBetweenRuns) {
+    for (std::size_t size : {1, 65535, 65536, 200000}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+        std::string deflated;
+        platform::append_colour_run(deflated, {9, 9, 9}, 9);
+        platform::append_stored(deflated, bytes);
+        platform::append_colour_run(deflated, {4, 5, 6}, 6);
+        const std::string expected = repeated({9, 9, 9}, 9) +
+                                     std::string(bytes.begin(), bytes.end()) +
+                                     repeated({4, 5, 6}, 6);
+        EXPECT_EQ(inflated(deflated + final_block(), expected.size()), expected);
+    }
 }
 
 }  // namespace
