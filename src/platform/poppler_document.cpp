@@ -60,17 +60,6 @@ std::string warm_up_document() {
            std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
-void render_warm_up_page();
-
-void prepare_poppler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        globalParams = std::make_unique<GlobalParams>();
-        setErrorCallback(&remember_diagnostic);
-        render_warm_up_page();
-    });
-}
-
 struct Points {
     double width = 0;
     double height = 0;
@@ -127,6 +116,15 @@ void render_warm_up_page() {
         return;
     PageRenderer renderer(document);
     (void)renderer.render(document, 0, 72, 72, 8, 8);
+}
+
+void prepare_poppler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        globalParams = std::make_unique<GlobalParams>();
+        setErrorCallback(&remember_diagnostic);
+        render_warm_up_page();
+    });
 }
 
 }  // namespace
