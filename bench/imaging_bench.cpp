@@ -111,8 +111,9 @@ void convert_300_dpi_page(benchmark::State& state) {
     auto page = windows_print::raster(opened.artwork, 0, a4_width_mm, a4_height_mm, 300,
                                       windows_print::print_longest_edge);
     const auto transform = windows_print::transform(output_profile, 0);
+    platform::WorkerPool workers;
     for (auto _ : state)
-        transform->translate(*page);
+        transform->translate(windows_print::view_of(*page), workers);
     state.counters["pixels"] = static_cast<double>(page->width) * page->height;
 }
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -71,7 +72,7 @@ void littlecms_one_thread(const windows_print::Raster& page, std::vector<std::ui
         cmsCloseProfile(destination);
         return made;
     }();
-    work = page.pixels;
+    work.assign(page.pixels.begin(), page.pixels.end());
     cmsDoTransform(transform, work.data(), work.data(),
                    static_cast<cmsUInt32Number>(std::size_t{page.width} * page.height));
 }
@@ -81,12 +82,13 @@ void convert_text_page(benchmark::State& state) {
     static const windows_print::Raster page = first_text_page();
     const auto transform = windows_print::transform(output_profile, 0);
     windows_print::Raster ours = page;
+    platform::WorkerPool workers;
     std::vector<std::uint8_t> theirs;
     interleaved::compare(state,
                          {{"ours",
                            [&] {
                                ours.pixels = page.pixels;
-                               transform->translate(ours);
+                               transform->translate(windows_print::view_of(ours), workers);
                                return true;
                            }},
                           {"littlecms_1_thread",
@@ -99,7 +101,7 @@ void convert_text_page(benchmark::State& state) {
     state.counters["ours_Mpx/s"] = megapixels / (state.counters["ours_ms"] / 1000);
     state.counters["littlecms_1_thread_Mpx/s"] =
         megapixels / (state.counters["littlecms_1_thread_ms"] / 1000);
-    state.counters["same_bytes"] = ours.pixels == theirs ? 1 : 0;
+    state.counters["same_bytes"] = std::ranges::equal(ours.pixels, theirs) ? 1 : 0;
 }
 BENCHMARK(convert_text_page)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,6 +9,7 @@
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_handles.hpp"
 #include "platform/cups_pdf_stream.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace platform {
 namespace {
@@ -124,8 +125,11 @@ bool drawable(const BitmapInfoHeader& header, std::span<const std::uint8_t> bits
 
 class CupsDocumentSink final : public DocumentSink {
   public:
-    CupsDocumentSink(std::string printer, CupsOptions options, Sheet sheet)
-        : printer_(std::move(printer)), options_(std::move(options)), sheet_(sheet) {
+    CupsDocumentSink(std::string printer, CupsOptions options, Sheet sheet, WorkerPool& workers)
+        : printer_(std::move(printer)),
+          options_(std::move(options)),
+          sheet_(sheet),
+          workers_(workers) {
         // GDI places every bitmap at device pixels; the print system must not fit the page again.
         options_["print-scaling"] = "none";
     }
@@ -169,9 +173,12 @@ class CupsDocumentSink final : public DocumentSink {
             abort_doc();
             return 0;
         }
-        pdf_.emplace([http = connection_.http.get()](std::string_view bytes) {
-            return cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
-        });
+        pdf_.emplace(
+            [http = connection_.http.get()](std::string_view bytes) {
+                return cupsWriteRequestData(http, bytes.data(), bytes.size()) ==
+                       HTTP_STATUS_CONTINUE;
+            },
+            workers_);
         if (!pdf_->start()) {
             abort_doc();
             return 0;
@@ -266,6 +273,7 @@ class CupsDocumentSink final : public DocumentSink {
     std::string printer_;
     CupsOptions options_;
     Sheet sheet_;
+    WorkerPool& workers_;
     Phase phase_ = Phase::ready;
     int stretch_mode_ = gdi::black_on_white;
     Connection connection_;
@@ -278,7 +286,7 @@ class CupsDocumentSinks final : public DocumentSinks {
   public:
     std::unique_ptr<DocumentSink> open(const std::string& printer,
                                        std::span<const std::uint8_t> settings,
-                                       const DeviceContext& context) override {
+                                       const DeviceContext& context, WorkerPool& workers) override {
         auto options = decode_devmode(settings);
         if (!options)
             return nullptr;
@@ -291,7 +299,8 @@ class CupsDocumentSinks final : public DocumentSinks {
         const auto sheet = sheet_of(context, landscape);
         if (!sheet)
             return nullptr;
-        return std::make_unique<CupsDocumentSink>(printer, std::move(options).take(), *sheet);
+        return std::make_unique<CupsDocumentSink>(printer, std::move(options).take(), *sheet,
+                                                  workers);
     }
 };
 

@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 
 #include "json/integer_format.hpp"
 #include "json/number_format.hpp"
+#include "platform/cups_deflate_runs.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace platform {
@@ -19,6 +23,9 @@ constexpr int compression_level = Z_BEST_SPEED;
 // Rendered pages are runs of paper and ink: matching runs alone finds nearly all there is to find,
 // in less time than searching for repeats.
 constexpr int compression_strategy = Z_RLE;
+// What a page may hold back before sending: a document page's compressed picture fits, and a
+// photograph's, which hardly shrinks, leaves as it is made rather than doubling the page's memory.
+constexpr std::size_t hold_bytes = std::size_t{2} << 20;
 // The cross-reference table has ten digits for an offset.
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
@@ -36,15 +43,57 @@ std::string rectangle(const PdfRect& rect) {
 }
 
 // A picture's rows go out as one zlib stream made of strips deflated side by side: every strip
-// but the last ends on a byte boundary (a sync flush), so the raw strips join into one valid
-// stream, and the checksum of the whole is combined from the strips' own.
+// ends on a byte boundary (a sync flush), so the raw strips join into one valid stream, which an
+// empty final block ends, and the checksum of the whole is combined from the strips' own.
 constexpr std::size_t strip_bytes = std::size_t{512} << 10;
 constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+// A strip is turned into R, G, B and deflated a few rows at a time, so a thread holds little more
+// than the strip's compressed bytes.
+constexpr std::size_t chunk_bytes = std::size_t{16} << 10;
+// Matching runs needs no large table of repeats: zlib's memory level sizes that table and the
+// block buffer, which at the default would take most of a thread's memory.
+constexpr int memory_level = 4;
 
+using Rgb = std::array<std::uint8_t, 3>;
+
+const std::uint8_t* stored_row(const BgraPicture& picture, std::uint32_t y) {
+    const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
+    return picture.pixels.data() + stored * std::size_t{picture.width} * 4;
+}
+
+std::uint32_t colour_bits(const std::uint8_t* bgra) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bgra, sizeof pixel);
+    return pixel & 0x00FFFFFFu;  // B, G, R without the fourth byte
+}
+
+// The row's colour when every pixel of it has the same R, G, B. Pixels are compared eight at a
+// time, so a row of ink stops early and a row of paper costs little.
+std::optional<Rgb> uniform_colour(const BgraPicture& picture, std::uint32_t y) {
+    constexpr std::uint32_t block = 8;
+    const std::uint8_t* bgra = stored_row(picture, y);
+    const std::uint32_t first = colour_bits(bgra);
+    std::uint32_t x = 1;
+    for (; x + block <= picture.width; x += block) {
+        std::uint32_t differs = 0;
+        for (std::uint32_t k = 0; k < block; ++k)
+            differs |= colour_bits(bgra + std::size_t{x + k} * 4) ^ first;
+        if (differs != 0)
+            return std::nullopt;
+    }
+    for (; x < picture.width; ++x) {
+        if (colour_bits(bgra + std::size_t{x} * 4) != first)
+            return std::nullopt;
+    }
+    return Rgb{bgra[2], bgra[1], bgra[0]};
+}
+
+// Deflates a strip: rows of one colour (the paper of a document page) as runs written directly,
+// the other rows through zlib.
 class StripDeflater {
   public:
     StripDeflater() {
-        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, 8,
+        ready_ = deflateInit2(&stream_, compression_level, Z_DEFLATED, -MAX_WBITS, memory_level,
                               compression_strategy) == Z_OK;
     }
     ~StripDeflater() {
@@ -56,53 +105,109 @@ class StripDeflater {
 
     // Rows first … last - 1 of the picture, as R, G, B, deflated into output().
     void deflate_rows(const BgraPicture& picture, std::uint32_t first, std::uint32_t last,
-                      bool final_strip, int level) {
-        failed_ = !ready_ || deflateReset(&stream_) != Z_OK;
+                      int level) {
+        failed_ = !ready_;
         if (!failed_ && level != level_) {
             failed_ = deflateParams(&stream_, level, compression_strategy) != Z_OK;
             level_ = level;
         }
         output_.clear();
+        adler_ = adler32(0, nullptr, 0);
+        input_size_ = 0;
+        std::uint32_t row = first;
+        std::optional<Rgb> colour = uniform_colour(picture, row);
+        while (row < last && !failed_) {
+            std::uint32_t end = row + 1;
+            std::optional<Rgb> next;
+            for (; end < last; ++end) {
+                next = uniform_colour(picture, end);
+                if (colour ? next != colour : next.has_value())
+                    break;
+            }
+            if (colour)
+                run_rows(picture, *colour, end - row);
+            else
+                deflate_segment(picture, row, end);
+            row = end;
+            colour = next;
+        }
+    }
+
+    bool failed() const { return failed_; }
+    std::string_view output() const { return output_; }
+    uLong adler() const { return adler_; }
+    std::size_t input_size() const { return input_size_; }
+
+  private:
+    void run_rows(const BgraPicture& picture, const Rgb& colour, std::uint32_t rows) {
+        const std::size_t row_bytes = std::size_t{picture.width} * 3;
+        rgb_.resize(row_bytes);
+        for (std::size_t i = 0; i < row_bytes; ++i)
+            rgb_[i] = colour[i % 3];
+        const uLong row_adler =
+            adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(row_bytes));
+        for (std::uint32_t i = 0; i < rows; ++i)
+            adler_ = adler32_combine(adler_, row_adler, static_cast<z_off_t>(row_bytes));
+        input_size_ += row_bytes * rows;
+        append_colour_run(output_, colour, std::uint64_t{row_bytes} * rows);
+    }
+
+    // Rows of mixed colours: one zlib segment that refers to nothing before it, or stored
+    // blocks when they are not worth deflating.
+    void deflate_segment(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
+        const bool stored = level_ == Z_NO_COMPRESSION;
+        failed_ = !stored && deflateReset(&stream_) != Z_OK;
+        const std::size_t rgb_row = std::size_t{picture.width} * 3;
+        const auto rows_per_chunk =
+            static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
+        for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
+            const std::uint32_t end = std::min(last, row + rows_per_chunk);
+            to_rgb(picture, row, end);
+            if (stored)
+                append_stored(output_, rgb_);
+            else
+                deflate_chunk(end < last ? Z_NO_FLUSH : Z_SYNC_FLUSH);
+        }
+    }
+
+    void to_rgb(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
         rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
-        const std::size_t row_bytes = std::size_t{picture.width} * 4;
         std::uint8_t* out = rgb_.data();
         for (std::uint32_t y = first; y < last; ++y) {
-            const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
-            const std::uint8_t* bgra = picture.pixels.data() + stored * row_bytes;
+            const std::uint8_t* bgra = stored_row(picture, y);
             for (std::uint32_t x = 0; x < picture.width; ++x, out += 3) {
                 out[0] = bgra[4 * x + 2];
                 out[1] = bgra[4 * x + 1];
                 out[2] = bgra[4 * x];
             }
         }
-        adler_ = adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(rgb_.size()));
-        if (failed_)
-            return;
-        output_.resize(deflateBound(&stream_, static_cast<uLong>(rgb_.size())) + 16);
+        adler_ = adler32(adler_, rgb_.data(), static_cast<uInt>(rgb_.size()));
+        input_size_ += rgb_.size();
+    }
+
+    void deflate_chunk(int flush) {
         stream_.next_in = rgb_.data();
         stream_.avail_in = static_cast<uInt>(rgb_.size());
-        stream_.next_out = output_.data();
-        stream_.avail_out = static_cast<uInt>(output_.size());
-        const int status = deflate(&stream_, final_strip ? Z_FINISH : Z_SYNC_FLUSH);
-        failed_ = final_strip ? status != Z_STREAM_END : status != Z_OK || stream_.avail_in != 0;
-        output_.resize(output_.size() - stream_.avail_out);
+        int status = Z_OK;
+        do {
+            stream_.next_out = out_.data();
+            stream_.avail_out = static_cast<uInt>(out_.size());
+            status = deflate(&stream_, flush);
+            output_.append(reinterpret_cast<const char*>(out_.data()),
+                           out_.size() - stream_.avail_out);
+        } while (status == Z_OK && stream_.avail_out == 0);
+        failed_ = (status != Z_OK && status != Z_BUF_ERROR) || stream_.avail_in != 0;
     }
 
-    bool failed() const { return failed_; }
-    std::string_view output() const {
-        return {reinterpret_cast<const char*>(output_.data()), output_.size()};
-    }
-    uLong adler() const { return adler_; }
-    std::size_t input_size() const { return rgb_.size(); }
-
-  private:
     z_stream stream_{};
     bool ready_ = false;
     bool failed_ = false;
     int level_ = compression_level;
     std::vector<std::uint8_t> rgb_;
-    std::vector<std::uint8_t> output_;
+    std::array<std::uint8_t, chunk_bytes> out_{};
+    std::string output_;
     uLong adler_ = 0;
+    std::size_t input_size_ = 0;
 };
 
 // Photographs hardly shrink: their strips are stored rather than deflated, which costs the
@@ -127,14 +232,17 @@ std::string adler_trailer(uLong adler) {
 
 }  // namespace
 
-// One deflater for each thread of the document's own workers, kept from picture to picture.
+// One deflater for each thread of the job's workers, kept from picture to picture.
 struct PdfStream::Compression {
-    WorkerPool workers;
-    std::vector<StripDeflater> deflaters = std::vector<StripDeflater>(workers.width());
+    explicit Compression(WorkerPool& pool) : workers(pool), deflaters(pool.width()) {}
+    WorkerPool& workers;
+    std::vector<StripDeflater> deflaters;
 };
 
-PdfStream::PdfStream(PdfOutput output)
-    : output_(std::move(output)), offsets_(2, 0), compression_(std::make_unique<Compression>()) {}
+PdfStream::PdfStream(PdfOutput output, WorkerPool& workers)
+    : output_(std::move(output)),
+      offsets_(2, 0),
+      compression_(std::make_unique<Compression>(workers)) {}
 PdfStream::PdfStream(PdfStream&&) noexcept = default;
 PdfStream& PdfStream::operator=(PdfStream&&) noexcept = default;
 PdfStream::~PdfStream() = default;
@@ -142,11 +250,19 @@ PdfStream::~PdfStream() = default;
 bool PdfStream::write(std::string_view bytes) {
     if (failed_)
         return false;
-    if (!bytes.empty() && !output_(bytes)) {
+    held_ += bytes;
+    written_ += bytes.size();
+    return held_.size() < hold_bytes || send();
+}
+
+bool PdfStream::send() {
+    if (failed_)
+        return false;
+    if (!held_.empty() && !output_(held_)) {
         failed_ = true;
         return false;
     }
-    written_ += bytes.size();
+    held_.clear();
     return true;
 }
 
@@ -170,7 +286,7 @@ bool PdfStream::write_object(int number, std::string_view body) {
 
 bool PdfStream::start() {
     // The comment of high bytes marks the file as binary for programs that look.
-    return write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    return write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") && send();
 }
 
 bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t& length) {
@@ -198,7 +314,7 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
             const std::uint32_t strip = wave + static_cast<std::uint32_t>(slot);
             const std::uint32_t first = strip * rows_per_strip;
             const std::uint32_t last = std::min(picture.height, first + rows_per_strip);
-            deflaters[slot].deflate_rows(picture, first, last, strip + 1 == strips, level);
+            deflaters[slot].deflate_rows(picture, first, last, level);
         });
         std::size_t in = 0;
         std::size_t out = 0;
@@ -212,7 +328,9 @@ bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t&
         }
         level = next_level(level, in, out, ++waves);
     }
-    return emit(adler_trailer(adler));
+    return emit({reinterpret_cast<const char*>(final_empty_block.data()),
+                 final_empty_block.size()}) &&
+           emit(adler_trailer(adler));
 }
 
 std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate) {
@@ -260,8 +378,10 @@ bool PdfStream::page(double width, double height, const PdfMatrix& drawing, cons
                                         " /MediaBox [0 0 " + number(width) + " " + number(height) +
                                         "] /Resources << /XObject <<" + resources +
                                         " >> >> /Contents " + reference(content_object) + " >>";
-    if (!write_object(content_object, stream) || !write_object(page_object, page_dictionary))
+    if (!write_object(content_object, stream) || !write_object(page_object, page_dictionary) ||
+        !send()) {
         return false;
+    }
     pages_.push_back(page_object);
     return true;
 }
@@ -288,7 +408,7 @@ bool PdfStream::finish() {
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
              reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return write(table);
+    return write(table) && send();
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // A PDF document written front to back while its pages are made: every object leaves as soon as it
 // is complete, and only the offsets of the objects written so far are kept, so a document of any
 // length costs the memory of one page. Pictures become Flate-compressed RGB image objects,
-// compressed in strips of rows on the document's own worker threads.
+// compressed in strips of rows on the job's worker threads. A page's bytes are held until the
+// page is complete, up to a bound, so that its picture can be released before they are sent.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace platform {
+
+class WorkerPool;
 
 // Takes the next bytes of the document; false when they could not be delivered.
 using PdfOutput = std::function<bool(std::string_view bytes)>;
@@ -47,7 +50,8 @@ struct PlacedImage {
 
 class PdfStream {
   public:
-    explicit PdfStream(PdfOutput output);
+    // Compresses on `workers`, which must outlive the stream.
+    PdfStream(PdfOutput output, WorkerPool& workers);
     PdfStream(PdfStream&&) noexcept;
     PdfStream& operator=(PdfStream&&) noexcept;
     ~PdfStream();
@@ -55,10 +59,11 @@ class PdfStream {
     // The header; first of all.
     bool start();
     // One image object of the whole picture; its object number. `interpolate` asks viewers and
-    // printers to smooth the picture when they scale it.
+    // printers to smooth the picture when they scale it. The picture is not read once this
+    // returns; the object is sent with its page.
     std::optional<int> image(const BgraPicture& picture, bool interpolate);
     // One page of width × height points showing the images clipped to `clip`, both given in the
-    // drawing's coordinates, which `drawing` maps onto the page.
+    // drawing's coordinates, which `drawing` maps onto the page; sent with the images before it.
     bool page(double width, double height, const PdfMatrix& drawing, const PdfRect& clip,
               std::span<const PlacedImage> images);
     // The page tree, catalogue, cross-reference table and trailer; last of all.
@@ -68,6 +73,7 @@ class PdfStream {
 
   private:
     bool write(std::string_view bytes);
+    bool send();
     int next_object();
     bool begin_object(int number);
     bool write_object(int number, std::string_view body);
@@ -76,6 +82,7 @@ class PdfStream {
     PdfOutput output_;
     bool failed_ = false;
     std::uint64_t written_ = 0;
+    std::string held_;                    // written but not yet sent
     std::vector<std::uint64_t> offsets_;  // of object n at n - 1
     std::vector<int> pages_;
     struct Compression;

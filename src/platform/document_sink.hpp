@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class WorkerPool;
+
 namespace gdi {
 inline constexpr int icm_off = 1;
 inline constexpr int icm_on = 2;
@@ -76,10 +78,12 @@ class DocumentSinks {
   public:
     virtual ~DocumentSinks() = default;
     // A document sink on the context made for this printer with these settings; nullptr when the
-    // settings are not the print system's or the context reports no usable sheet.
+    // settings are not the print system's or the context reports no usable sheet. The sink does
+    // its heavy work on the job's `workers`, which outlive it.
     virtual std::unique_ptr<DocumentSink> open(const std::string& printer,
                                                std::span<const std::uint8_t> settings,
-                                               const DeviceContext& context) = 0;
+                                               const DeviceContext& context,
+                                               WorkerPool& workers) = 0;
 };
 
 }  // namespace platform

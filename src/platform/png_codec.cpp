@@ -222,11 +222,13 @@ Status png_decode(const std::filesystem::path& path,
         }
         return {};
     }
-    // Interlaced rows are only complete after the last pass, so the image is held whole.
-    std::vector<std::uint8_t> image(format.row_bytes * format.height);
+    // Interlaced rows are only complete after the last pass, so the image is held whole; the
+    // passes between them write every byte.
+    const auto image =
+        std::make_unique_for_overwrite<std::uint8_t[]>(format.row_bytes * format.height);
     std::vector<png_bytep> rows(format.height);
     for (std::uint32_t y = 0; y < format.height; ++y)
-        rows[y] = image.data() + y * format.row_bytes;
+        rows[y] = image.get() + y * format.row_bytes;
     if (!read_all_rows(reader, rows))
         return fail(reader.failure());
     for (std::uint32_t y = 0; y < format.height; ++y) {

@@ -1,13 +1,15 @@
 #include "platform/poppler_document.hpp"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <poppler/ErrorCodes.h>
+#include <poppler/GlobalParams.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/Page.h>
+#include <poppler/SplashOutputDev.h>
+#include <poppler/Stream.h>
+#include <poppler/goo/GooString.h>
+#include <poppler/splash/SplashBitmap.h>
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -33,8 +35,9 @@ std::string coded(std::string message, std::uint32_t code) {
 // one it caused, so a failure text names the cause of that thread's own failure.
 thread_local std::string last_diagnostic;
 
-void remember_diagnostic(const std::string& message, void*) {
-    last_diagnostic = message;
+void remember_diagnostic(ErrorCategory, Goffset position, const char* message) {
+    last_diagnostic = position >= 0 ? "error (" + std::to_string(position) + "): " : "error: ";
+    last_diagnostic += message;
 }
 
 // A one-page document rendered once before any other poppler work: poppler sets up its shared
@@ -57,44 +60,79 @@ std::string warm_up_document() {
            std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
-void prepare_poppler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        poppler::set_debug_error_function(&remember_diagnostic, nullptr);
-        const std::string pdf = warm_up_document();
-        std::unique_ptr<poppler::document> doc(
-            poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
-        if (!doc)
-            return;
-        std::unique_ptr<poppler::page> page(doc->create_page(0));
-        if (!page)
-            return;
-        poppler::page_renderer renderer;
-        (void)renderer.render_page(page.get(), 1.0, 1.0);
-    });
-}
-
 struct Points {
     double width = 0;
     double height = 0;
 };
 
-// The crop box as poppler shows it (already within the media box), turned by the page's /Rotate.
-Points displayed_points(const poppler::page& page) {
-    const poppler::rectf box = page.page_rect(poppler::crop_box);
-    Points points{box.width(), box.height()};
-    const auto orientation = page.orientation();
-    if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) {
+// The crop box (already within the media box), turned by the page's /Rotate.
+Points displayed_points(Page& page) {
+    Points points{page.getCropWidth(), page.getCropHeight()};
+    const int rotate = page.getRotate();
+    if (rotate == 90 || rotate == 270)
         std::swap(points.width, points.height);
-    }
     return points;
+}
+
+// Draws pages into poppler's own picture: B, G, R and an opaque fourth byte, on white paper. The
+// picture is kept and drawn over when the next page has the same size, so the pages of a document
+// reuse one buffer and none is copied.
+class PageRenderer {
+  public:
+    explicit PageRenderer(PDFDoc& document)
+        : device_(splashModeXBGR8, 4, false, white_paper(), true) {
+        device_.setFontAntialias(true);
+        device_.setFreeTypeHinting(false, false);
+        device_.setVectorAntialias(true);
+        device_.startDoc(&document);
+    }
+
+    // Page `index` (from 0) stretched onto width × height pixels: its picture, or nullptr.
+    SplashBitmap* render(PDFDoc& document, int index, double x_resolution, double y_resolution,
+                         int width, int height) {
+        document.displayPageSlice(&device_, index + 1, x_resolution, y_resolution, 0, false, true,
+                                  false, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr,
+                                  true);
+        return device_.getBitmap();
+    }
+
+  private:
+    static SplashColorPtr white_paper() {
+        static SplashColor white = {255, 255, 255, 255};
+        return white;
+    }
+
+    SplashOutputDev device_;
+};
+
+// A one-page document rendered once before any other poppler work: poppler sets up its shared
+// colour state lazily and without a lock on the first render.
+void render_warm_up_page() {
+    static const std::string pdf = warm_up_document();
+    Object no_dictionary;
+    PDFDoc document(
+        new MemStream(pdf.data(), 0, static_cast<Goffset>(pdf.size()), std::move(no_dictionary)));
+    if (!document.isOk())
+        return;
+    PageRenderer renderer(document);
+    (void)renderer.render(document, 0, 72, 72, 8, 8);
+}
+
+void prepare_poppler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        globalParams = std::make_unique<GlobalParams>();
+        setErrorCallback(&remember_diagnostic);
+        render_warm_up_page();
+    });
 }
 
 }  // namespace
 
 struct PdfDocument::State {
     std::filesystem::path path;
-    std::unique_ptr<poppler::document> document;
+    std::unique_ptr<PDFDoc> document;
+    std::unique_ptr<PageRenderer> renderer;  // made on the first render
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -107,15 +145,14 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
     last_diagnostic.clear();
     auto state = std::make_unique<State>();
     state->path = path;
-    state->document.reset(poppler::document::load_from_file(path.string()));
-    if (!state->document) {
+    state->document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()));
+    if (state->document->getErrorCode() == errEncrypted)
+        return fail(coded("The PDF file is protected by a password", wrong_password_code));
+    if (!state->document->isOk()) {
         std::string message = "The PDF file is damaged or cannot be read";
         if (!last_diagnostic.empty())
             message += ": " + last_diagnostic;
         return fail(coded(std::move(message), invalid_data_code));
-    }
-    if (state->document->is_locked()) {
-        return fail(coded("The PDF file is protected by a password", wrong_password_code));
     }
     return PdfDocument(std::move(state));
 }
@@ -125,35 +162,32 @@ Result<PdfDocument> PdfDocument::reopen() const {
 }
 
 std::size_t PdfDocument::page_count() const {
-    const int pages = state_->document->pages();
+    const int pages = state_->document->getNumPages();
     return pages > 0 ? static_cast<std::size_t>(pages) : 0;
 }
 
-Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
-    if (index >= page_count())
+namespace {
+
+Result<Points> page_points(PDFDoc& document, std::size_t index, std::size_t page_count) {
+    if (index >= page_count)
         return fail(coded("The page index is out of range", invalid_argument_code));
-    std::unique_ptr<poppler::page> page(state_->document->create_page(static_cast<int>(index)));
-    if (!page)
+    Page* page = document.getPage(static_cast<int>(index) + 1);
+    if (page == nullptr)
         return fail(coded("The PDF page cannot be read", failure_code));
     const Points points = displayed_points(*page);
     // Measured as 0 × 0 such a page would seem to fit and only fail once a job has started.
     if (!(points.width > 0) || !(points.height > 0))
         return fail(coded("The PDF page has no area", invalid_data_code));
+    return points;
+}
+
+}  // namespace
+
+Result<PdfPageSize> PdfDocument::page_size(std::size_t index) const {
+    const Points points = TRY(page_points(*state_->document, index, page_count()));
     return PdfPageSize{static_cast<float>(points.width * 96.0 / 72.0),
                        static_cast<float>(points.height * 96.0 / 72.0)};
 }
-
-struct PdfPagePixels::Storage {
-    poppler::image image;
-    std::vector<std::uint8_t> packed;  // when poppler's rows carry padding
-};
-
-PdfPagePixels::PdfPagePixels(std::unique_ptr<Storage> storage, std::span<std::uint8_t> bytes,
-                             std::uint32_t width, std::uint32_t height)
-    : storage_(std::move(storage)), bytes_(bytes), width_(width), height_(height) {}
-PdfPagePixels::PdfPagePixels(PdfPagePixels&&) noexcept = default;
-PdfPagePixels& PdfPagePixels::operator=(PdfPagePixels&&) noexcept = default;
-PdfPagePixels::~PdfPagePixels() = default;
 
 Result<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, std::uint32_t width,
                                                            std::uint32_t height) const {
@@ -166,47 +200,24 @@ Result<PdfPagePixels> PdfDocument::render_page_pixels(std::size_t index, std::ui
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         return fail(coded("The requested page size is invalid", invalid_argument_code));
     }
-    if (index >= page_count())
-        return fail(coded("The page index is out of range", invalid_argument_code));
-    std::unique_ptr<poppler::page> page(state_->document->create_page(static_cast<int>(index)));
-    if (!page)
-        return fail(coded("The PDF page cannot be read", failure_code));
-    const Points points = displayed_points(*page);
-    if (!(points.width > 0) || !(points.height > 0)) {
-        return fail(coded("The PDF page has no area", invalid_data_code));
-    }
-
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                              poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
+    const Points points = TRY(page_points(*state_->document, index, page_count()));
+    if (!state_->renderer)
+        state_->renderer = std::make_unique<PageRenderer>(*state_->document);
     // Resolutions that stretch the displayed page onto exactly the requested pixels.
     const double x_resolution = width * 72.0 / points.width;
     const double y_resolution = height * 72.0 / points.height;
-    auto storage = std::make_unique<PdfPagePixels::Storage>();
-    storage->image = renderer.render_page(page.get(), x_resolution, y_resolution, 0, 0,
-                                          static_cast<int>(width), static_cast<int>(height));
-    page.reset();
-    poppler::image& image = storage->image;
-    if (!image.is_valid() || image.width() != static_cast<int>(width) ||
-        image.height() != static_cast<int>(height)) {
+    SplashBitmap* bitmap =
+        state_->renderer->render(*state_->document, static_cast<int>(index), x_resolution,
+                                 y_resolution, static_cast<int>(width), static_cast<int>(height));
+    const std::size_t row_bytes = std::size_t{width} * 4;
+    if (bitmap == nullptr || bitmap->getDataPtr() == nullptr ||
+        bitmap->getWidth() != static_cast<int>(width) ||
+        bitmap->getHeight() != static_cast<int>(height) ||
+        static_cast<std::size_t>(bitmap->getRowSize()) != row_bytes) {
         return fail(coded("The PDF page could not be rendered", failure_code));
     }
-    // argb32 is 0xAARRGGBB in native order: B, G, R, A in memory on this little-endian machine.
-    // The picture is poppler's only copy, so taking its bytes for writing copies nothing.
-    const std::size_t row_bytes = std::size_t{width} * 4;
-    const std::size_t stride = static_cast<std::size_t>(image.bytes_per_row());
-    auto* data = reinterpret_cast<std::uint8_t*>(image.data());
-    if (stride == row_bytes) {
-        const std::span<std::uint8_t> bytes(data, row_bytes * height);
-        return PdfPagePixels(std::move(storage), bytes, width, height);
-    }
-    storage->packed.resize(row_bytes * height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(storage->packed.data() + y * row_bytes, data + y * stride, row_bytes);
-    storage->image = poppler::image();
-    const std::span<std::uint8_t> bytes(storage->packed);
-    return PdfPagePixels(std::move(storage), bytes, width, height);
+    const std::span<std::uint8_t> bytes(bitmap->getDataPtr(), row_bytes * height);
+    return PdfPagePixels(bytes, width, height);
 }
 
 }  // namespace platform

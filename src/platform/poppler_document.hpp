@@ -19,24 +19,17 @@ struct PdfPageSize {
     float height = 0;
 };
 
-// A rendered page as the renderer made it, BGRA rows top to bottom without padding: held where
-// poppler put it rather than copied out.
+// A rendered page where the renderer put it, BGRA rows top to bottom without padding: the
+// document's own picture, valid until the document renders again or closes.
 class PdfPagePixels {
   public:
-    PdfPagePixels(PdfPagePixels&&) noexcept;
-    PdfPagePixels& operator=(PdfPagePixels&&) noexcept;
-    ~PdfPagePixels();
-
     std::span<std::uint8_t> bytes() const { return bytes_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
 
-    struct Storage;
-
   private:
-    PdfPagePixels(std::unique_ptr<Storage> storage, std::span<std::uint8_t> bytes,
-                  std::uint32_t width, std::uint32_t height);
-    std::unique_ptr<Storage> storage_;
+    PdfPagePixels(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height)
+        : bytes_(bytes), width_(width), height_(height) {}
     std::span<std::uint8_t> bytes_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
@@ -61,7 +54,7 @@ class PdfDocument {
     // rows top to bottom without padding.
     Result<std::vector<std::uint8_t>> render_page(std::size_t index, std::uint32_t width,
                                                   std::uint32_t height) const;
-    // The same, left in the renderer's own picture.
+    // The same, left in the document's own picture, which the next page drawn over it reuses.
     Result<PdfPagePixels> render_page_pixels(std::size_t index, std::uint32_t width,
                                              std::uint32_t height) const;
 

@@ -19,20 +19,15 @@ Transform::Transform(platform::ColorProfile source, platform::ColorProfile desti
                      platform::ColorTransform transform)
     : destination_(std::move(destination)),
       source_(std::move(source)),
-      transform_(std::move(transform)),
-      workers_(std::make_unique<platform::WorkerPool>()) {}
+      transform_(std::move(transform)) {}
 
-void Transform::translate(Raster& raster) const {
-    translate(view_of(raster));
-}
-
-void Transform::translate(const RasterView& raster) const {
+void Transform::translate(const RasterView& raster, platform::WorkerPool& workers) const {
     const std::size_t row_bytes = std::size_t{raster.width} * 4;
     const std::size_t pixels = std::size_t{raster.width} * raster.height;
     if (pixels == 0)
         return;
-    const std::size_t bands = band_count(pixels, raster.height, workers_->width());
-    workers_->run(bands, [&](std::size_t index) {
+    const std::size_t bands = band_count(pixels, raster.height, workers.width());
+    workers.run(bands, [&](std::size_t index) {
         const std::size_t first = raster.height * index / bands;
         const std::size_t last = raster.height * (index + 1) / bands;
         transform_.translate_bgra(
@@ -66,7 +61,8 @@ Result<Transform> transform(const std::filesystem::path& output_profile, int int
 }
 
 Status convert(Raster& raster, const native::HelperRequest& request) {
-    return PageConversion(request).apply(raster);
+    platform::WorkerPool workers;
+    return PageConversion(request, workers).apply(raster);
 }
 
 Status PageConversion::apply(Raster& raster) {
@@ -92,7 +88,7 @@ Status PageConversion::apply(const RasterView& raster) {
         transform_.emplace(
             TRY(transform(*colour.profile_path, static_cast<int>(colour.rendering_intent))));
     }
-    transform_->translate(raster);
+    transform_->translate(raster, workers_);
     return {};
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The application's ICC conversion of rasters: sRGB to the chosen output profile.
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "native/helper_request.hpp"
@@ -19,15 +18,13 @@ class Transform {
     Transform(platform::ColorProfile source, platform::ColorProfile destination,
               platform::ColorTransform transform);
 
-    // Converts in place, in bands of rows over the transform's own workers; alpha is unchanged.
-    void translate(Raster& raster) const;
-    void translate(const RasterView& raster) const;
+    // Converts in place, in bands of rows over `workers`; alpha is unchanged.
+    void translate(const RasterView& raster, platform::WorkerPool& workers) const;
 
   private:
     platform::ColorProfile destination_;
     platform::ColorProfile source_;
     platform::ColorTransform transform_;
-    std::unique_ptr<platform::WorkerPool> workers_;
 };
 
 // `intent` is the position of the rendering intent: 0 perceptual, 1 relative colorimetric,
@@ -42,15 +39,17 @@ Result<std::filesystem::path> srgb_profile();
 Status convert(Raster& raster, const native::HelperRequest& request);
 
 // `convert` for every page of one job: the same checks and texts, with the transform made on
-// the first page that needs it and kept for the pages after it.
+// the first page that needs it and kept for the pages after it, converting on the job's workers.
 class PageConversion {
   public:
-    explicit PageConversion(const native::HelperRequest& request) : request_(request) {}
+    PageConversion(const native::HelperRequest& request, platform::WorkerPool& workers)
+        : request_(request), workers_(workers) {}
     Status apply(Raster& raster);
     Status apply(const RasterView& raster);
 
   private:
     const native::HelperRequest& request_;
+    platform::WorkerPool& workers_;
     std::optional<Transform> transform_;
 };
 

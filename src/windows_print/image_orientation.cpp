@@ -41,7 +41,7 @@ Raster orient_image(Raster raster, std::uint16_t orientation) {
     const std::uint32_t w = raster.width;
     const std::uint32_t h = raster.height;
     const bool turned = orientation >= 5;
-    Raster out{std::vector<std::uint8_t>(raster.pixels.size()), turned ? h : w, turned ? w : h};
+    Raster out{PixelBytes(raster.pixels.size()), turned ? h : w, turned ? w : h};
     for (std::uint32_t i = 0; i < out.height; ++i) {
         for (std::uint32_t k = 0; k < out.width; ++k) {
             const Source from = source_of(orientation, k, i, w, h);

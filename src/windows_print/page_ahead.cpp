@@ -74,21 +74,27 @@ void PageAhead::serve() {
 }
 
 Result<RasterView> PageAhead::next() {
-    const std::size_t sequence = taken_++;
-    // The page handed out before goes first, so that at most two pages are held at once.
-    handed_out_.reset();
+    release();
     std::optional<Result<platform::PdfPagePixels>> outcome;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return rendered_.has_value(); });
         outcome.swap(rendered_);
     }
+    ++taken_;
+    handed_out_ = true;
     if (!*outcome)
         return fail(std::move(*outcome).error());
-    handed_out_.emplace(std::move(*outcome).take());
-    if (sequence + 1 < pages_)
-        start(sequence + 1);
-    return RasterView{handed_out_->bytes(), handed_out_->width(), handed_out_->height()};
+    const platform::PdfPagePixels& page = **outcome;
+    return RasterView{page.bytes(), page.width(), page.height()};
+}
+
+void PageAhead::release() {
+    if (!handed_out_)
+        return;
+    handed_out_ = false;
+    if (taken_ < pages_)
+        start(taken_);
 }
 
 }  // namespace windows_print

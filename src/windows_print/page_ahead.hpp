@@ -1,7 +1,8 @@
 #pragma once
 // The pages of a PDF print in their printing order (every page of the first copy, then of the
-// next), each rendered on a thread of its own one page ahead of the page being converted and
-// sent, and kept in the renderer's own picture: no page is copied.
+// next), rendered on a thread of its own into the renderer's one picture: no page is copied. The
+// next page is drawn once the caller has released the last one, while the caller sends what it
+// made of it, so a print holds one page raster at a time.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +28,10 @@ class PageAhead {
     ~PageAhead();
 
     // The next page's pixels, or its rendering error. They may be changed, and stay valid until
-    // the next call, which drops them.
+    // release() or the next call.
     Result<RasterView> next();
+    // Done with the pixels next() gave: the page after them is drawn over them now.
+    void release();
 
   private:
     Result<platform::PdfPagePixels> render(std::size_t sequence) const;
@@ -39,7 +42,7 @@ class PageAhead {
     const native::DocumentInfo& info_;
     const std::size_t pages_;
     std::optional<platform::PdfDocument> own_document_;
-    std::optional<platform::PdfPagePixels> handed_out_;
+    bool handed_out_ = false;
     std::size_t taken_ = 0;
 
     std::mutex mutex_;

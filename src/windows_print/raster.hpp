@@ -10,12 +10,13 @@
 #include "platform/result.hpp"
 #include "windows_print/artwork.hpp"
 #include "windows_print/paper.hpp"
+#include "windows_print/pixel_bytes.hpp"
 
 namespace windows_print {
 
 // 8-bit B, G, R, A, rows top to bottom without padding; opaque (composited over white).
 struct Raster {
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

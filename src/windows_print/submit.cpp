@@ -5,6 +5,7 @@
 
 #include "native/engine_reply.hpp"
 #include "platform/devmode_layout.hpp"
+#include "platform/worker_pool.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"
@@ -92,7 +93,8 @@ platform::DeviceRect device_rect(const native::PageInfo& page, const Paper& pape
     };
 }
 
-Status send_page(platform::DocumentSink& sink, const RasterView& picture,
+// The page's picture goes to the sink, which has made what it sends of it once this returns.
+Status draw_page(platform::DocumentSink& sink, const RasterView& picture,
                  const platform::DeviceRect& destination) {
     if (sink.start_page() <= 0)
         return fail("The printer failed to start a page.");
@@ -103,6 +105,10 @@ Status send_page(platform::DocumentSink& sink, const RasterView& picture,
     const int lines = sink.stretch_dib_bits(destination, header, picture.pixels);
     if (lines == 0 || lines == platform::gdi::error)
         return fail("The printer could not render the page.");
+    return {};
+}
+
+Status end_page(platform::DocumentSink& sink) {
     if (sink.end_page() <= 0)
         return fail("The printer failed to end a page.");
     return {};
@@ -128,8 +134,9 @@ bool copies_need_a_blank_page(std::span<const std::uint8_t> devmode,
     return duplex_set && (duplex == dm::duplex_long_edge || duplex == dm::duplex_short_edge);
 }
 
-// Copy after copy, page after page; a PDF page is rendered afresh each time (one page ahead, on
-// the renderer's thread), converted here and dropped once the page after it is taken.
+// Copy after copy, page after page; a PDF page is rendered afresh each time on the renderer's
+// thread, converted here and released once drawn, so the next page renders while this one is
+// sent.
 Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
                   const native::DocumentInfo& document, const Paper& paper,
                   const native::HelperRequest& request, std::uint32_t copies, bool blank_between,
@@ -144,12 +151,15 @@ Status send_pages(platform::DocumentSink& sink, const Artwork& artwork,
             const platform::DeviceRect destination =
                 device_rect(document.pages.at(i), paper, request);
             if (image) {
-                TRY(send_page(sink, view_of(*image), destination));
+                TRY(draw_page(sink, view_of(*image), destination));
+                TRY(end_page(sink));
                 continue;
             }
             const RasterView picture = TRY(ahead->next());
             TRY(conversion.apply(picture));
-            TRY(send_page(sink, picture, destination));
+            TRY(draw_page(sink, picture, destination));
+            ahead->release();
+            TRY(end_page(sink));
         }
     }
     return {};
@@ -170,13 +180,16 @@ Result<json::Tree> submit(const EngineServices& services, const Artwork& artwork
         return fail("The page is not part of this artwork.");
     one_copy_at_full_scale(devmode);
     const Dc context = TRY(dc(services.spooler, request.printer_name, devmode));
-    const auto sink = services.documents.open(request.printer_name, devmode, context.context());
+    // One set of worker threads for the job: colour conversion and compression take turns.
+    platform::WorkerPool workers;
+    const auto sink =
+        services.documents.open(request.printer_name, devmode, context.context(), workers);
     if (!sink)
         return fail("The printer driver could not create a print context.");
     TRY(set_colour_handling(*sink, request.color_management));
 
     // An image is decoded once for all copies, before anything reaches the spooler.
-    PageConversion conversion(request);
+    PageConversion conversion(request, workers);
     std::optional<Raster> image;
     if (std::holds_alternative<Artwork::Image>(artwork.form))
         image = TRY(page_raster(artwork, 0, document, conversion));

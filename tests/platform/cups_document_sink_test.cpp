@@ -9,6 +9,7 @@
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/temp_folder.hpp"
 #include "windows_print/received_jobs.hpp"
 
@@ -59,7 +60,7 @@ class CupsDocumentSink : public testing::Test {
             settings = default_settings(queue);
         context = spooler->create_dc(queue, settings);
         EXPECT_NE(context, nullptr);
-        return sinks->open(queue, settings, *context);
+        return sinks->open(queue, settings, *context, workers);
     }
 
     static int draw(platform::DocumentSink& sink, const platform::DeviceRect& at,
@@ -71,6 +72,7 @@ class CupsDocumentSink : public testing::Test {
     std::unique_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
     std::unique_ptr<platform::DocumentSinks> sinks = platform::cups_document_sinks();
     std::unique_ptr<platform::DeviceContext> context;
+    platform::WorkerPool workers;
 };
 
 TEST_F(CupsDocumentSink, PagesReachTheSchedulerAsOnePdfOfOneJob) {

@@ -1,5 +1,6 @@
 // Pictures leave the PDF stream as one Flate stream of strips deflated side by side, stored
-// instead where they do not shrink: whatever the mix, a PDF reader decodes the very samples.
+// instead where they do not shrink: whatever the mix, a PDF reader decodes the very samples. A
+// page's bytes wait for the page, unless they would hold much memory.
 #include "platform/cups_pdf_stream.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/qpdf_object_model.hpp"
+#include "platform/worker_pool.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -73,10 +75,13 @@ TEST(CupsPdfStream, PicturesDecodeToTheirSamplesHoweverTheyWereCompressed) {
             }
         }
         std::string document;
-        platform::PdfStream pdf([&](std::string_view bytes) {
-            document += bytes;
-            return true;
-        });
+        platform::WorkerPool workers;
+        platform::PdfStream pdf(
+            [&](std::string_view bytes) {
+                document += bytes;
+                return true;
+            },
+            workers);
         ASSERT_TRUE(pdf.start());
         const auto image = pdf.image({bgra, c.width, c.height, c.bottom_up}, false);
         ASSERT_TRUE(image);
@@ -108,6 +113,47 @@ TEST(CupsPdfStream, PicturesDecodeToTheirSamplesHoweverTheyWereCompressed) {
                              static_cast<uLong>(raw.size())),
                   Z_OK);
         EXPECT_EQ(size, rgb.size());
+    }
+}
+
+// The picture's bytes leave with its page, so the picture can be released before they are sent;
+// a picture that hardly shrinks leaves while it is compressed rather than be held whole.
+TEST(PdfStream, HoldsAPagesBytesUntilThePageEndsUnlessTheyAreMany) {
+    struct Held {
+        const Case& picture;
+        bool until_the_page;
+    };
+    for (const auto& [c, until_the_page] : {Held{cases[0], true}, Held{cases[1], false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bgra(std::size_t{c.width} * c.height * 4);
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                const auto [b, g, r] = c.colour(x, y);
+                std::uint8_t* p = bgra.data() + (std::size_t{y} * c.width + x) * 4;
+                p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+            }
+        }
+        std::size_t sent = 0;
+        platform::WorkerPool workers;
+        platform::PdfStream pdf(
+            [&](std::string_view bytes) {
+                sent += bytes.size();
+                return true;
+            },
+            workers);
+        ASSERT_TRUE(pdf.start());
+        const std::size_t header = sent;
+        const auto image = pdf.image({bgra, c.width, c.height, false}, false);
+        ASSERT_TRUE(image);
+        const std::size_t after_image = sent;
+        ASSERT_TRUE(pdf.page(100, 100, {}, {0, 0, 100, 100}, {{{*image, {0, 0, 100, 100}}}}));
+        if (until_the_page) {
+            EXPECT_EQ(after_image, header);
+        } else {
+            // 6.3 MB of grain: most of it has gone before the page ends.
+            EXPECT_GT(after_image, std::size_t{c.width} * c.height * 3 / 2);
+        }
+        EXPECT_GT(sent, after_image);
     }
 }
 

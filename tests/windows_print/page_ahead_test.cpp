@@ -38,13 +38,17 @@ class PageAheadTest : public testing::TestWithParam<Case> {
         auto opened = platform::PdfDocument::open(pdf);
         ASSERT_TRUE(opened) << opened.error();
         document.emplace(std::move(opened).take());
+        // Pages alone come from a document of their own: the renderer draws over its own picture.
+        auto other = platform::PdfDocument::open(pdf);
+        ASSERT_TRUE(other) << other.error();
+        reference.emplace(std::move(other).take());
         if (GetParam().second_open_fails)
             std::filesystem::remove(pdf);
     }
 
     std::vector<std::uint8_t> alone(std::size_t index, const native::DocumentInfo& info) {
         const auto& page = info.pages.at(index);
-        const auto made = windows_print::pdf_page_pixels(*document, index, page.scaled_width_mm,
+        const auto made = windows_print::pdf_page_pixels(*reference, index, page.scaled_width_mm,
                                                          page.scaled_height_mm, 300,
                                                          windows_print::print_longest_edge);
         EXPECT_TRUE(made) << made.error();
@@ -56,6 +60,7 @@ class PageAheadTest : public testing::TestWithParam<Case> {
     TempFolder folder;
     std::filesystem::path pdf = folder.path() / "three.pdf";
     std::optional<platform::PdfDocument> document;
+    std::optional<platform::PdfDocument> reference;
 };
 
 TEST_P(PageAheadTest, TwoCopiesComeInPrintingOrderWithThePixelsOfEachPageAlone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "native/validate_thumbnail_png.hpp"
 #include "support_imaging_fixtures.hpp"
@@ -72,7 +73,7 @@ TEST(EncodePng, SheetPreviewPassesTheThumbnailCheckAndDecodesBack) {
             return {};
         },
         [&](const std::uint8_t* row) { decoded.insert(decoded.end(), row, row + 848 * 4); }));
-    EXPECT_EQ(decoded, sheet->pixels);
+    EXPECT_EQ(decoded, std::vector<std::uint8_t>(sheet->pixels.begin(), sheet->pixels.end()));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(PreviewPdfTest, PassesQpdfCheckAndRendersWithPdftoppm) {
 
 TEST_F(PreviewPdfTest, WriterFormatsSheetNumbersWithSixDecimals) {
     windows_print::PreviewPdfWriter writer(Paper{100, 50, 0, 0, 100, 50, 300, 300});
-    ASSERT_TRUE(writer.add_page(windows_print::Raster{std::vector<std::uint8_t>(4, 255), 1, 1}));
+    ASSERT_TRUE(writer.add_page(windows_print::Raster{windows_print::PixelBytes(4, 255), 1, 1}));
     const ParsedPdf pdf(std::move(writer).finish());
     EXPECT_NE(pdf.object(3).find("/MediaBox [0 0 283.464567 141.732283]"), std::string::npos);
     EXPECT_EQ(pdf.stream(5).data, "q 283.464567 0 0 141.732283 0 0 cm /Im0 Do Q");

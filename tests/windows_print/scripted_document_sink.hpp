@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cups_document_sink.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace scripted {
 
@@ -64,8 +65,9 @@ class Sinks final : public platform::DocumentSinks {
 
     std::unique_ptr<platform::DocumentSink> open(const std::string& printer,
                                                  std::span<const std::uint8_t> settings,
-                                                 const platform::DeviceContext& context) override {
-        auto sink = real_->open(printer, settings, context);
+                                                 const platform::DeviceContext& context,
+                                                 platform::WorkerPool& workers) override {
+        auto sink = real_->open(printer, settings, context, workers);
         if (!sink)
             return nullptr;
         return std::make_unique<Sink>(std::move(sink), script);

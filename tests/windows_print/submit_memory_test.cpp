@@ -1,6 +1,7 @@
 // Memory over a day of printing: the same document printed again and again on the blocking pool,
-// as the application prints, leaves the process no larger than after its first print. The
-// resident size measures glibc's allocator as start-up bounds it.
+// as the application prints, leaves the process no larger than after its first print, and one
+// print holds little more than one page raster at its peak. The resident size measures glibc's
+// allocator as start-up bounds it.
 #include <boost/asio/post.hpp>
 
 #include <fstream>
@@ -14,15 +15,23 @@
 
 namespace {
 
-double resident_mib() {
+// "VmRSS:" now, or "VmHWM:" the largest since the last reset_peak_resident().
+double resident_mib(const std::string& field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024;
     }
     return 0;
 }
+
+void reset_peak_resident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A4 at 66 %: 1637 × 2315 pixels of 4 bytes.
+constexpr double page_raster_mib = 1637.0 * 2315.0 * 4.0 / (1 << 20);
 
 class PrintMemory : public EngineTest {
   protected:
@@ -41,21 +50,41 @@ class PrintMemory : public EngineTest {
         ASSERT_TRUE(reply) << reply.error();
     }
 
+    // Ten page rasters of 15 MB a print.
+    native::HelperRequest ten_a4_pages_at_66_percent() {
+        const auto pdf = folder / "ten.pdf";
+        imaging_fixtures::cairo_pdf(pdf, 10, 595.2756, 841.8898);
+        auto request = request_for(test_printers::photo, pdf);
+        request.scale_percent = 66;
+        request.copies = 1;
+        save_ticket(request);
+        return request;
+    }
+
     platform::AsyncRuntime runtime;
 };
+
+TEST_F(PrintMemory, APrintHoldsAtMostOneAndAHalfPageRastersAtItsPeak) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator holds freed memory in quarantine";
+#endif
+    auto request = ten_a4_pages_at_66_percent();
+    request.copies = 2;  // the render ahead runs through the copies loop as well
+    save_ticket(request);
+    print_on_pool(request);  // the renderer's one-time set-up and the pool's threads
+    const double before = resident_mib();
+    reset_peak_resident();
+    print_on_pool(request);
+    const double peak = resident_mib("VmHWM:") - before;
+    EXPECT_LE(peak, 1.5 * page_raster_mib)
+        << "a print took " << peak << " MiB above the " << before << " MiB before it";
+}
 
 TEST_F(PrintMemory, TheTwelfthPrintOfADocumentLeavesThePrintAsLargeAsTheFirst) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's allocator holds freed memory in quarantine";
 #endif
-    // A4 at 66 %: ten 1637 × 2315 page rasters of 15 MB a print.
-    const auto pdf = folder / "ten.pdf";
-    imaging_fixtures::cairo_pdf(pdf, 10, 595.2756, 841.8898);
-    auto request = request_for(test_printers::photo, pdf);
-    request.scale_percent = 66;
-    request.copies = 1;
-    save_ticket(request);
-
+    const auto request = ten_a4_pages_at_66_percent();
     print_on_pool(request);
     const double after_first = resident_mib();
     for (int print = 2; print <= 12; ++print)
