@@ -264,6 +264,7 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
 
         check(window.eval("return typeof window.webkit?.messageHandlers?.corvanta") == "undefined",
               "the page's own scripts cannot post to the command handler directly")
+        # A loaded machine may take seconds to answer; an answer to 7001 would come no later than 7002's.
         frame = window.eval("""
             const frame = document.createElement('iframe');
             frame.src = 'corvanta://localhost/frame';
@@ -274,7 +275,9 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
             const request = (id) => ({ channel: 'corvanta-ipc', kind: 'request', id, cmd: 'no_such_command', args: '{}' });
             inner.eval(`parent.postMessage(${JSON.stringify(request(7001))}, '*')`);
             window.postMessage(request(7002), '*');
-            await new Promise((later) => setTimeout(later, 1000));
+            for (let waited = 0; !answered.includes(7002) && waited < 15000; waited += 50)
+                await new Promise((later) => setTimeout(later, 50));
+            await new Promise((later) => setTimeout(later, 300));
             return { bridge: typeof inner.__corvanta, handler: typeof inner.webkit?.messageHandlers?.corvanta, answered }""")
         check(frame["bridge"] == "undefined" and frame["handler"] == "undefined",
               "a sub-frame gets no bridge and no command handler")
