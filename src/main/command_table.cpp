@@ -20,6 +20,7 @@
 #include "main/profile_commands.hpp"
 #include "main/saved_state_commands.hpp"
 #include "main/start_automation.hpp"
+#include "main/update_commands.hpp"
 #include "state/preset.hpp"
 
 namespace app {
@@ -280,9 +281,9 @@ const std::array<Command, 76> commands{{
     {"booth_capture_capabilities", here, {}},
     // Updates.
     {"update_install", task, {}},
-    {"update_preferences", here, update_preferences},
-    {"update_check", task, {}},
-    {"update_status", here, {}},
+    {"update_preferences", here, update_preferences, update_preferences_command},
+    {"update_check", task, {}, nullptr, update_check_command},
+    {"update_status", here, {}, update_status_command},
     // Live events.
     {"live_events_stop", here, {}},
     {"live_events_start", task, live_events_start},

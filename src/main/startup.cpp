@@ -3,12 +3,14 @@
 #include <system_error>
 
 #include "main/app_config.hpp"
+#include "main/data_folder_tidy.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
-#include "main/data_folder_tidy.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
+#include "updates/preferences.hpp"
+#include "updates/schedule.hpp"
 #include "windows_print/windows_engine.hpp"
 
 namespace app {
@@ -76,7 +78,8 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
         .update_runtime = nullptr,  // made last, after the record
         .lock_file = std::move(lock_file),
     });
-    backend->update_runtime = TRY(updates::initialize(options.app_identifier));
+    backend->update_runtime =
+        updates::initialize(data_dir, options.app_identifier, options.update_settings);
     return backend;
 }
 
@@ -85,8 +88,18 @@ void on_exit_requested(Backend& backend) {
     tell_job_sources_to_stop(backend);
 }
 
+void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime) {
+    updates::start_automatic_checks(backend.update_runtime, runtime);
+}
+
 void on_exit(Backend& backend) {
     tell_job_sources_to_stop(backend);
+    backend.update_runtime->stopping = true;
+}
+
+updates::UpdateSettings configured_update_settings() {
+    const AppConfig config = build_config();
+    return {config.updater.endpoints, config.updater.pubkey, std::nullopt, config.version};
 }
 
 PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {

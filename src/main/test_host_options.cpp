@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "main/startup.hpp"
+
 namespace app {
 
 namespace {
@@ -15,15 +17,53 @@ Result<std::uint16_t> port_of(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+constexpr std::string_view kUnreachableEndpoint = "https://127.0.0.1:1/print/windows/latest.json";
+constexpr std::size_t kEndpointCount = 2;
+
+Status take_update_option(TestHostOptions& options, std::string_view option,
+                          std::span<const std::string_view> arguments, std::size_t& i) {
+    if (i + 1 == arguments.size())
+        return fail(std::string(option) + " needs a value");
+    const std::string value(arguments[++i]);
+    if (option == "--update-endpoint" && options.update_endpoints.size() < kEndpointCount)
+        options.update_endpoints.push_back(value);
+    else if (option == "--update-ca")
+        options.update_ca = std::filesystem::path(value);
+    else if (option == "--update-pubkey")
+        options.update_pubkey = value;
+    else
+        return fail(
+            "use --update-endpoint URL (at most twice), --update-ca FILE or "
+            "--update-pubkey TEXT, not \"" +
+            std::string(option) + "\"");
+    return {};
+}
+
 }  // namespace
+
+updates::UpdateSettings test_host_update_settings(const TestHostOptions& options) {
+    updates::UpdateSettings settings = configured_update_settings();
+    settings.endpoints = options.update_endpoints;
+    while (settings.endpoints.size() < kEndpointCount)
+        settings.endpoints.emplace_back(kUnreachableEndpoint);
+    settings.ca_file = options.update_ca;
+    if (options.update_pubkey)
+        settings.pubkey = options.update_pubkey->empty() ? std::nullopt : options.update_pubkey;
+    return settings;
+}
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments) {
     TestHostOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
-        if (option != "--data-dir" && option != "--dialogs" && option != "--serve")
+        if (option != "--data-dir" && option != "--dialogs" && option != "--serve" &&
+            !option.starts_with("--update-"))
             return fail("unknown option \"" + std::string(option) +
                         "\"; use --data-dir DIR, --dialogs FILE or --serve PORT");
+        if (option.starts_with("--update-")) {
+            TRY(take_update_option(options, option, arguments, i));
+            continue;
+        }
         if (i + 1 == arguments.size())
             return fail(std::string(option) + " needs a value");
         const std::string_view value = arguments[++i];

@@ -1,14 +1,18 @@
 #pragma once
 // The test host's command line: --data-dir DIR (else the application's own data folder),
 // --dialogs FILE (the scripted dialog answers) and --serve PORT (the front end and POST /ipc on
-// 127.0.0.1).
+// 127.0.0.1); --update-endpoint URL (given twice: the first, then the second manifest address),
+// --update-ca FILE (trust only its roots) and --update-pubkey TEXT ("" for no key).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
+#include "updates/updater.hpp"
 
 namespace app {
 
@@ -16,8 +20,15 @@ struct TestHostOptions {
     std::optional<std::filesystem::path> data_dir;
     std::optional<std::filesystem::path> dialogs;
     std::optional<std::uint16_t> serve_port;
+    std::vector<std::string> update_endpoints;
+    std::optional<std::filesystem::path> update_ca;
+    std::optional<std::string> update_pubkey;
 };
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments);
+
+// The build's update settings with the options' endpoints, trust and key. Endpoints not given are
+// loopback addresses where nothing listens, so that no check leaves the machine.
+updates::UpdateSettings test_host_update_settings(const TestHostOptions& options);
 
 }  // namespace app

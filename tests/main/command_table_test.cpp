@@ -277,7 +277,10 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "start_automation",
                                       "save_automation_config",
                                       "stop_automation",
-                                      "get_automation_state"};
+                                      "get_automation_state",
+                                      "update_preferences",
+                                      "update_check",
+                                      "update_status"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
