@@ -22,7 +22,7 @@ struct StartupOptions {
     std::string app_identifier;
     // The data folder to use; without one, the per-user data folder of the identifier.
     std::optional<std::filesystem::path> data_dir;
-    updates::UpdateSettings update_settings;
+    updates::UpdateSettings update_settings{};
 };
 
 // The self-update settings of this build's configuration.
