@@ -77,23 +77,24 @@ std::vector<std::uint8_t> make_installer(const std::filesystem::path& folder,
                                          const Identity& identity) {
     std::filesystem::create_directories(folder);
     const auto rc = folder / "version.rc";
-    write_file(rc,
-               "1 VERSIONINFO\nFILEVERSION 0,13,15,0\nPRODUCTVERSION 0,13,15,0\nBEGIN\n"
-               "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904b0\"\n    BEGIN\n"
-               "      VALUE \"ProductName\", " +
-                   rc_text(identity.product) +
-                   "\n"
-                   "      VALUE \"CORVANTABundleId\", " +
-                   rc_text(identity.bundle) +
-                   "\n"
-                   "      VALUE \"CORVANTAPlatform\", " +
-                   rc_text(identity.platform) +
-                   "\n"
-                   "      VALUE \"ProductVersion\", " +
-                   rc_text(identity.version) +
-                   "\n"
-                   "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n"
-                   "    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n");
+    std::string script =
+        "1 VERSIONINFO\nFILEVERSION 0,13,15,0\nPRODUCTVERSION 0,13,15,0\nBEGIN\n"
+        "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904b0\"\n    BEGIN\n";
+    script += "      VALUE \"ProductName\", " + rc_text(identity.product) + "\n";
+    script += "      VALUE \"CORVANTABundleId\", " + rc_text(identity.bundle) + "\n";
+    if (identity.platform)
+        script += "      VALUE \"CORVANTAPlatform\", " + rc_text(*identity.platform) + "\n";
+    script += "      VALUE \"ProductVersion\", " + rc_text(identity.version) + "\n    END\n";
+    if (identity.second_table_with_platform)
+        script +=
+            "    BLOCK \"040704b0\"\n    BEGIN\n"
+            "      VALUE \"CORVANTAPlatform\", \"windows-x86_64\"\n    END\n";
+    script += "  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n";
+    script += identity.second_table_with_platform
+                  ? "    VALUE \"Translation\", 0x409, 1200, 0x407, 1200\n"
+                  : "    VALUE \"Translation\", 0x409, 1200\n";
+    script += "  END\nEND\n";
+    write_file(rc, script);
     const auto start = folder / "start.s";
     write_file(start, ".globl _start\n_start:\n  ret\n");
     const auto resource = folder / "version.o";

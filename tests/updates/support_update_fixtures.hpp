@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ std::string signature_file(const Keys& keys, const std::filesystem::path& file, 
 struct Identity {
     std::string product = "CORVANTA Print";
     std::string bundle = "com.corvanta.assist";
-    std::string platform = "windows-x86_64";
+    std::optional<std::string> platform = "windows-x86_64";  // none: left out
     std::string version = "0.13.15";
+    // A second translation (German) whose table holds the platform.
+    bool second_table_with_platform = false;
 };
 // A small PE file with that version resource, built by windres, as and ld.
 std::vector<std::uint8_t> make_installer(const std::filesystem::path& folder,
