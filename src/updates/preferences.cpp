@@ -13,6 +13,10 @@ bool load_automatic(const std::filesystem::path& data_dir) {
         return true;
     if (file.error_number != 0)
         return false;
+    // The record reader also takes an array by position; the file must hold an object.
+    const std::size_t first = file.bytes.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || file.bytes[first] != '{')
+        return false;
     const auto preferences = json::from_text<Preferences>(file.bytes);
     return preferences && preferences->automatic;
 }

@@ -18,7 +18,8 @@ class AutomaticCheckSchedule {
         : start_(start), period_(period), due_(start) {}
 
     Duration due() const { return due_; }
-    // After a tick handled until `now`: the next grid time after it.
+    // A tick fired at `now` (on time, or late after a long check): the next due time is the next
+    // grid time after it, so that overrun due times are dropped.
     void ticked(Duration now) {
         const auto passed = now < start_ ? 0 : (now - start_) / period_;
         due_ = start_ + period_ * (passed + 1);
@@ -45,9 +46,9 @@ platform::Task<void> automatic_checks(Clock& clock, Runtime& runtime,
         co_await clock.wait_until(schedule.due());
         if (runtime.stopping.load())
             break;
+        schedule.ticked(clock.now());
         if (runtime.status().automatic)
             co_await run_check();
-        schedule.ticked(clock.now());
     }
 }
 
