@@ -66,8 +66,9 @@ std::array<std::uint8_t, crypto_generichash_BYTES_MAX> blake2b_512(
 }  // namespace
 
 std::optional<MinisignPublicKey> parse_minisign_public_key(std::string_view file) {
+    // As `minisign -V`, the key file's first line is a comment of any form.
     const auto lines = first_lines<2>(file);
-    if (!lines || !(*lines)[0].starts_with(kUntrustedPrefix))
+    if (!lines)
         return std::nullopt;
     const auto record = decode_exact<42>((*lines)[1]);
     if (!record || !starts_with_algorithm(*record, 'd'))
