@@ -32,7 +32,7 @@ struct CurlTextDeleter {
 struct Transfer {
     const HttpsRequest& request;
     CURL* handle;
-    std::vector<std::uint8_t> body;
+    std::string body;
     bool reserved = false;
     bool too_large = false;
 };
@@ -59,7 +59,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         transfer.body.reserve(static_cast<std::size_t>(*announced));
         transfer.reserved = true;
     }
-    transfer.body.insert(transfer.body.end(), data, data + length);
+    transfer.body.append(data, length);
     if (transfer.request.on_chunk)
         transfer.request.on_chunk(length, announced);
     return length;
@@ -78,7 +78,7 @@ void set(CURL* handle, CURLoption option, Value value) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> https_get(const HttpsRequest& request) {
+Result<std::string> https_get(const HttpsRequest& request) {
     init_curl_once();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)

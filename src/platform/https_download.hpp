@@ -31,7 +31,7 @@ struct HttpsRequest {
 };
 
 // The body of a response with a status of 200 to 299, or why there is none (not shown to users).
-Result<std::vector<std::uint8_t>> https_get(const HttpsRequest& request);
+Result<std::string> https_get(const HttpsRequest& request);
 
 struct ParsedUrl {
     std::string scheme;  // lower case

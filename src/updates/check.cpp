@@ -86,7 +86,7 @@ platform::Task<Result<std::string>> fetch_installer(Runtime& runtime, platform::
     auto bytes = co_await platform::run_blocking(async, std::move(download));
     if (!bytes)
         co_return fail(std::string(download_failed_text));
-    co_return std::string(bytes->begin(), bytes->end());
+    co_return std::move(bytes).take();
 }
 
 platform::Task<::Status> check_body(Runtime& runtime, platform::AsyncRuntime& async) {

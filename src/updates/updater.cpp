@@ -129,8 +129,7 @@ Result<std::optional<UpdateDescription>> Updater::check(const std::atomic<bool>*
             last_failure = std::move(body).error();
             continue;
         }
-        const std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
-        auto offer = read_manifest(text, settings_.current_version);
+        auto offer = read_manifest(*body, settings_.current_version);
         if (offer)
             return offer;
         last_failure = std::move(offer).error();
@@ -138,7 +137,7 @@ Result<std::optional<UpdateDescription>> Updater::check(const std::atomic<bool>*
     return fail(std::move(last_failure));
 }
 
-Result<std::vector<std::uint8_t>> Updater::download(const UpdateDescription& update,
+Result<std::string> Updater::download(const UpdateDescription& update,
                                                     const ChunkCallback& on_chunk,
                                                     const std::atomic<bool>* stop) const {
     platform::HttpsRequest request{.url = update.url,
@@ -149,10 +148,11 @@ Result<std::vector<std::uint8_t>> Updater::download(const UpdateDescription& upd
                                    .stall_seconds = kStallSeconds,
                                    .stop = stop,
                                    .on_chunk = on_chunk};
-    auto bytes = TRY(platform::https_get(request));
+    std::string bytes = TRY(platform::https_get(request));
     // Without a key the signature test is left to the caller, which refuses the channel.
     if (settings_.pubkey)
-        TRY(verify_signature(bytes, update.signature, *settings_.pubkey));
+        TRY(verify_signature({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                             update.signature, *settings_.pubkey));
     return bytes;
 }
 

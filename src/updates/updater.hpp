@@ -44,7 +44,7 @@ class Updater {
 
     // The whole installer; fails on any transfer or status fault and on a signature that does not
     // hold (with a configured key).
-    Result<std::vector<std::uint8_t>> download(const UpdateDescription& update,
+    Result<std::string> download(const UpdateDescription& update,
                                                const ChunkCallback& on_chunk,
                                                const std::atomic<bool>* stop) const;
 

@@ -176,7 +176,7 @@ FakeUpdateServer::FakeUpdateServer(const Certificate& certificate,
             platform::https_get({.url = "https://127.0.0.1:" + std::to_string(port) + "/whoami",
                                  .ca_file = certificate.cert,
                                  .max_bytes = 1024});
-        if (!whoami || std::string(whoami->begin(), whoami->end()) != token)
+        if (!whoami || *whoami != token)
             throw std::runtime_error("another server answers on the fake's port");
     }
     std::filesystem::remove(folder_ / "requests.jsonl");
