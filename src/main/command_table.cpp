@@ -280,7 +280,7 @@ const std::array<Command, 76> commands{{
     {"booth_read_cube", here, booth_read_cube},
     {"booth_capture_capabilities", here, {}},
     // Updates.
-    {"update_install", task, {}},
+    {"update_install", task, {}, nullptr, update_install_command},
     {"update_preferences", here, update_preferences, update_preferences_command},
     {"update_check", task, {}, nullptr, update_check_command},
     {"update_status", here, {}, update_status_command},

@@ -4,6 +4,7 @@
 
 #include "main/app_config.hpp"
 #include "main/data_folder_tidy.hpp"
+#include "main/update_job_sources.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
 #include "platform/file_lease.hpp"
@@ -84,7 +85,10 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
 }
 
 void on_exit_requested(Backend& backend) {
-    updates::on_exit(*backend.update_runtime);
+    const BackendUpdateSources sources(backend);
+    const updates::InstallerStarter start =
+        updates::facility_installer(backend.update_runtime->settings());
+    updates::on_exit({*backend.update_runtime, sources, *backend.backend_lock, start});
     tell_job_sources_to_stop(backend);
 }
 
@@ -99,7 +103,8 @@ void on_exit(Backend& backend) {
 
 updates::UpdateSettings configured_update_settings() {
     const AppConfig config = build_config();
-    return {config.updater.endpoints, config.updater.pubkey, std::nullopt, config.version};
+    return {config.updater.endpoints, config.updater.pubkey, std::nullopt, config.version,
+            config.updater.windows_install_mode};
 }
 
 PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {

@@ -31,6 +31,8 @@ Status take_update_option(TestHostOptions& options, std::string_view option,
         options.update_ca = std::filesystem::path(value);
     else if (option == "--update-pubkey")
         options.update_pubkey = value;
+    else if (option == "--installer-runner")
+        options.installer_runner = std::filesystem::path(value);
     else
         return fail(
             "use --update-endpoint URL (at most twice), --update-ca FILE or "
@@ -47,6 +49,7 @@ updates::UpdateSettings test_host_update_settings(const TestHostOptions& options
     while (settings.endpoints.size() < kEndpointCount)
         settings.endpoints.emplace_back(kUnreachableEndpoint);
     settings.ca_file = options.update_ca;
+    settings.installer_runner = options.installer_runner;
     if (options.update_pubkey)
         settings.pubkey = options.update_pubkey->empty() ? std::nullopt : options.update_pubkey;
     return settings;
@@ -57,10 +60,10 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         if (option != "--data-dir" && option != "--dialogs" && option != "--serve" &&
-            !option.starts_with("--update-"))
+            !option.starts_with("--update-") && option != "--installer-runner")
             return fail("unknown option \"" + std::string(option) +
                         "\"; use --data-dir DIR, --dialogs FILE or --serve PORT");
-        if (option.starts_with("--update-")) {
+        if (option.starts_with("--update-") || option == "--installer-runner") {
             TRY(take_update_option(options, option, arguments, i));
             continue;
         }

@@ -2,7 +2,8 @@
 // The test host's command line: --data-dir DIR (else the application's own data folder),
 // --dialogs FILE (the scripted dialog answers) and --serve PORT (the front end and POST /ipc on
 // 127.0.0.1); --update-endpoint URL (given twice: the first, then the second manifest address),
-// --update-ca FILE (trust only its roots) and --update-pubkey TEXT ("" for no key).
+// --update-ca FILE (trust only its roots), --update-pubkey TEXT ("" for no key) and
+// --installer-runner PROGRAM (started in front of a downloaded installer, with its arguments).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@ struct TestHostOptions {
     std::vector<std::string> update_endpoints;
     std::optional<std::filesystem::path> update_ca;
     std::optional<std::string> update_pubkey;
+    std::optional<std::filesystem::path> installer_runner;
 };
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments);

@@ -1,7 +1,9 @@
 #include "main/update_commands.hpp"
 
 #include "main/command_reply.hpp"
+#include "main/update_job_sources.hpp"
 #include "updates/check.hpp"
+#include "updates/install.hpp"
 #include "updates/preferences.hpp"
 
 namespace app {
@@ -18,6 +20,20 @@ CommandReply update_preferences_command(const CommandContext& context, const Arg
 platform::Task<CommandReply> update_check_command(CommandContext context, Arguments) {
     auto checking = updates::check(context.backend->update_runtime, context.runtime);
     co_return command_reply(co_await std::move(checking));
+}
+
+}  // namespace app
+
+namespace app {
+
+platform::Task<CommandReply> update_install_command(CommandContext context, Arguments) {
+    const std::shared_ptr<Backend> backend = context.backend;
+    const BackendUpdateSources sources(*backend);
+    const updates::InstallerStarter start =
+        updates::facility_installer(backend->update_runtime->settings());
+    auto installing = updates::update_install(
+        {*backend->update_runtime, sources, *backend->backend_lock, start}, *context.runtime);
+    co_return command_reply(co_await std::move(installing));
 }
 
 }  // namespace app

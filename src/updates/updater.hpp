@@ -19,6 +19,9 @@ struct UpdateSettings {
     std::optional<std::string> pubkey;   // Base64 of the minisign key file; none configured
     std::optional<std::filesystem::path> ca_file;  // trust only its roots; else the system's
     std::string current_version;
+    std::string install_mode = "passive";
+    // Put in front of the installer when it is started; the test host's only.
+    std::optional<std::filesystem::path> installer_runner{};
 };
 
 struct UpdateDescription {

@@ -278,6 +278,7 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "save_automation_config",
                                       "stop_automation",
                                       "get_automation_state",
+                                      "update_install",
                                       "update_preferences",
                                       "update_check",
                                       "update_status"};

@@ -48,8 +48,10 @@ std::vector<std::string> UpdateWorld::host_arguments(const std::vector<std::stri
 }
 
 std::unique_ptr<testing_support::TestHost> UpdateWorld::start_host(
-    const std::vector<std::string>& extra) const {
-    return std::make_unique<testing_support::TestHost>(host_arguments(extra), root() / "home");
+    const std::vector<std::string>& extra,
+    const std::map<std::string, std::string>& environment) const {
+    return std::make_unique<testing_support::TestHost>(host_arguments(extra), root() / "home",
+                                                       environment);
 }
 
 nlohmann::json answer(testing_support::TestHost& host, const std::string& line) {

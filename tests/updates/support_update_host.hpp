@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -40,7 +41,8 @@ class UpdateWorld {
 
     std::vector<std::string> host_arguments(const std::vector<std::string>& extra = {}) const;
     std::unique_ptr<testing_support::TestHost> start_host(
-        const std::vector<std::string>& extra = {}) const;
+        const std::vector<std::string>& extra = {},
+        const std::map<std::string, std::string>& environment = {}) const;
 
   private:
     testing_support::TempFolder folder_;
