@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "updates/bounded_file.hpp"
@@ -53,8 +54,9 @@ Result<std::optional<std::string>> reuse_stored(Runtime& runtime, const std::fil
     if (!record || record->version != update.version || record->signature != update.signature ||
         record->url != update.url)
         return std::optional<std::string>();
-    // One byte past the limit is enough for the size test to refuse it.
-    BoundedRead stored = read_bounded(root / kInstallerName, max_installer_bytes + 1);
+    // At most one byte past the limit, which the size test refuses; a pipe is not read.
+    platform::FileContent stored =
+        platform::read_file_head(root / kInstallerName, max_installer_bytes + 1);
     if (stored.error_number != 0)
         return fail(std::string(cached_incomplete_text));
     const std::string key = TRY(pubkey(runtime.settings().pubkey));

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "platform/file_read.hpp"
 #include "platform/process_installer.hpp"
 #include "state/atomic_write.hpp"
-#include "updates/bounded_file.hpp"
 #include "updates/verify.hpp"
 #include "updates/windows_update.hpp"
 
@@ -56,8 +56,10 @@ InstallerStarter facility_installer(const UpdateSettings& settings) {
     if (!update)
         return fail(std::string(nothing_pending_text));
     const std::filesystem::path root = update_root(runtime);
-    // Bounded and without blocking: a pipe or a huge file in its place must not hold up an exit.
-    BoundedRead installer = read_bounded(root / "pending.exe", max_installer_bytes + 1);
+    // Bounded and without blocking: a pipe or a huge file in its place must not hold up an exit;
+    // one byte past the limit is enough for the size test to refuse it.
+    platform::FileContent installer =
+        platform::read_file_head(root / "pending.exe", max_installer_bytes + 1);
     if (installer.error_number != 0)
         return fail(std::string(unavailable_text));
     const std::string key = TRY(pubkey(runtime.settings().pubkey));

@@ -138,8 +138,8 @@ Result<std::optional<UpdateDescription>> Updater::check(const std::atomic<bool>*
 }
 
 Result<std::string> Updater::download(const UpdateDescription& update,
-                                                    const ChunkCallback& on_chunk,
-                                                    const std::atomic<bool>* stop) const {
+                                      const ChunkCallback& on_chunk,
+                                      const std::atomic<bool>* stop) const {
     platform::HttpsRequest request{.url = update.url,
                                    .ca_file = settings_.ca_file,
                                    .headers = {"Accept: application/octet-stream"},

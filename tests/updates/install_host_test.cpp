@@ -173,6 +173,11 @@ TEST(UpdateInstallHost, RefusalsAnswerTheirTextAndStartNothing) {
              testing_support::write_file(i.world.updates() / "pending.exe", "MZ");
          },
          runner(), "Update signature did not match. The current app is unchanged."},
+        {"installer above 150 MiB",
+         [](InstallWorld& i) {
+             std::filesystem::resize_file(i.world.updates() / "pending.exe", 151u << 20);
+         },
+         runner(), "Invalid update package size."},
         {"runner missing", [](InstallWorld&) {}, "/nonexistent/runner", kInstallFailed},
         {"runner not executable", [](InstallWorld&) {},
          std::string(std::getenv("CORVANTA_SOURCE_DIR")) + "/tests/updates/CMakeLists.txt",
@@ -203,6 +208,26 @@ TEST(UpdateInstallHost, WithoutARunnerAnInstallerLinuxCannotRunIsNotStarted) {
     EXPECT_EQ(answer(*host, kInstall), nlohmann::json({{"error", kInstallFailed}}));
     EXPECT_TRUE(file_names(install.temporary).empty());
     EXPECT_EQ(status_of(*host)["message"], kInstallFailed);
+}
+
+TEST(UpdateInstallHost, AnInstallDuringACheckIsRefusedAndALaterOneWorks) {
+    InstallWorld install;
+    install.world.offer("0.13.15",
+                        install.world.server().installer_url("installer.exe", "trickle=500,200"),
+                        install.world.serve_installer("installer.exe"));
+    testing_support::write_file(install.world.data() / "update-preferences.json",
+                                R"({"automatic":true})");
+    auto host = install.world.start_host(install.arguments(runner()), install.environment());
+    watch_until([&] { return status_of(*host); }, {"downloading"}, 20s);
+    EXPECT_EQ(answer(*host, kInstall),
+              nlohmann::json({{"error", "An update operation is already running."}}));
+    EXPECT_EQ(status_of(*host)["phase"], "downloading");
+    EXPECT_EQ(
+        watch_until([&] { return status_of(*host); }, {"ready", "error"}, 20s).back()["phase"],
+        "ready");
+    host->send(kInstall);
+    EXPECT_EQ(host->wait(), 0);
+    expect_handed_over(install, true);
 }
 
 TEST(UpdateInstallHost, AfterARestartNothingIsReadyToInstall) {

@@ -72,6 +72,13 @@ TEST(UpdateReuseHost, AStoredInstallerThatCannotBeUsedAnswersItsText) {
          {"--update-pubkey", ""},
          "Update channel is not configured.",
          {"pending.exe", "pending.json"}},
+        {"installer above 150 MiB",
+         [](const auto& updates) {
+             std::filesystem::resize_file(updates / "pending.exe", 151u << 20);
+         },
+         {},
+         "The cached update changed. Check again to download a fresh copy.",
+         {"pending.exe"}},
         {"installer altered",
          [](const auto& updates) { testing_support::write_file(updates / "pending.exe", "MZ!"); },
          {},
