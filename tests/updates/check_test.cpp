@@ -19,11 +19,14 @@ std::future<::Status> start_check(std::shared_ptr<updates::Runtime> runtime,
                                   std::shared_ptr<platform::AsyncRuntime> async) {
     auto done = std::make_shared<std::promise<::Status>>();
     auto answer = done->get_future();
+    // As the command handler does: no task keeps the run time alive, which would end it from one
+    // of its own threads.
+    std::shared_ptr<platform::AsyncRuntime> unowned(std::shared_ptr<void>(), async.get());
     async->spawn([](std::shared_ptr<updates::Runtime> runtime,
                     std::shared_ptr<platform::AsyncRuntime> async,
                     std::shared_ptr<std::promise<::Status>> done) -> platform::Task<void> {
         done->set_value(co_await updates::check(runtime, async));
-    }(std::move(runtime), std::move(async), done));
+    }(std::move(runtime), std::move(unowned), done));
     return answer;
 }
 
