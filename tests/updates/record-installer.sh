@@ -1,7 +1,9 @@
 #!/bin/sh
 # A recording installer runner for the tests: writes what it was started with into
-# $CORVANTA_INSTALL_RECORD (one line each: arguments, session and process id, descriptors 0 to 9,
-# the installer's SHA-256 and the modes of its folder and file), then "finished".
+# $CORVANTA_INSTALL_RECORD (one line each: arguments, start time in nanoseconds since the epoch,
+# session and process id, descriptors 0 to 9, the installer's SHA-256 and the modes of its folder
+# and file), then "finished".
+started=$(date +%s%N)
 installer=$1
 ARGS="$*"
 fds=''
@@ -17,6 +19,7 @@ set -- "$installer"
 out=$CORVANTA_INSTALL_RECORD
 {
     printf 'args %s\n' "$ARGS"
+    printf 'started %s\n' "$started"
     printf 'sid %s pid %s\n' "$session" "$$"
     printf 'fds%s\n' "$fds"
     printf 'sha256 %s\n' "$(sha256sum "$installer" | cut -d' ' -f1)"
