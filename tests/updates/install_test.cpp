@@ -2,6 +2,7 @@
 // execute: the real exec path.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/process_installer.hpp"
@@ -85,6 +86,45 @@ TEST(InstallerLaunch, TheRestartRequestPassesTheOwnArgumentsAfterADoubleDash) {
                                         "--data-dir", "a b"}));
     EXPECT_EQ(platform::installer_arguments({"passive", false, std::nullopt}, {"x"}),
               (std::vector<std::string>{"--mode=passive", "--update"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A print holds the back-end lock: the command answers at once and the exit step skips the
+// install; neither changes the status.
+TEST(UpdateInstall, AHeldBackEndLockRefusesTheCommandAndSkipsTheExitStep) {
+    testing_support::TempFolder data;
+    updates::Status ready;
+    ready.enabled = true;
+    ready.automatic = true;
+    ready.phase = "ready";
+    updates::Runtime runtime(data.path(), {}, ready);
+    runtime.set_pending(updates::UpdateDescription{"0.13.15", "https://h/x", "https", "sig"});
+    const Sources sources;
+    platform::AsyncLock lock;
+    const auto print = lock.try_once();
+    ASSERT_TRUE(print);
+    int started = 0;
+    const updates::InstallerStarter start = [&](std::string_view, bool) -> ::Status {
+        ++started;
+        return {};
+    };
+    const updates::Installing installing{runtime, sources, lock, start};
+    platform::AsyncRuntime async(1, 1);
+    std::promise<::Status> answered;
+    async.spawn([](updates::Installing installing, platform::AsyncRuntime& async,
+                   std::promise<::Status>& answered) -> platform::Task<void> {
+        answered.set_value(co_await updates::update_install(installing, async));
+    }(installing, async, answered));
+    EXPECT_EQ(answered.get_future().get().error(),
+              "Wait for the current print or settings operation to finish.");
+    updates::on_exit(installing);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(runtime.status().phase, "ready");
+    EXPECT_FALSE(runtime.install_running);
+    EXPECT_TRUE(runtime.pending());
 }
 
 }  // namespace
