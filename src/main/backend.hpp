@@ -10,6 +10,7 @@
 #include "live_events/live_events_runtime.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_instance_lock.hpp"
+#include "updates/install.hpp"
 #include "updates/update_runtime.hpp"
 
 namespace app {

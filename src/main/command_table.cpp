@@ -21,6 +21,7 @@
 #include "main/profile_commands.hpp"
 #include "main/saved_state_commands.hpp"
 #include "main/start_automation.hpp"
+#include "main/update_commands.hpp"
 #include "state/preset.hpp"
 
 namespace app {
@@ -281,10 +282,10 @@ const std::array<Command, 76> commands{{
     {"booth_read_cube", here, booth_read_cube},
     {"booth_capture_capabilities", here, {}},
     // Updates.
-    {"update_install", task, {}},
-    {"update_preferences", here, update_preferences},
-    {"update_check", task, {}},
-    {"update_status", here, {}},
+    {"update_install", task, {}, nullptr, update_install_command},
+    {"update_preferences", here, update_preferences, update_preferences_command},
+    {"update_check", task, {}, nullptr, update_check_command},
+    {"update_status", here, {}, update_status_command},
     // Live events.
     {"live_events_stop", here, {}},
     {"live_events_start", task, live_events_start},

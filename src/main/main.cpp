@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         print_error("error while building Assist: " + display.error());
         return startup_failed_exit;
     }
-    auto backend = app::start_backend({app_context.config.identifier, std::nullopt});
+    auto backend = app::start_backend(
+        {app_context.config.identifier, std::nullopt, app::configured_update_settings()});
     if (!backend) {
         print_error(backend.error());
         // A second start only points at the window already open; any other failure is shown.
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     }
 
     auto runtime = std::make_shared<platform::AsyncRuntime>();
+    app::start_update_checks(**backend, *runtime);
     auto handler = std::make_shared<app::CommandHandler>(
         app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>(),
                             platform::desktop_document_opener(), app::cups_print_system});

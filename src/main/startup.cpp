@@ -3,12 +3,15 @@
 #include <system_error>
 
 #include "main/app_config.hpp"
+#include "main/data_folder_tidy.hpp"
+#include "main/update_job_sources.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
-#include "main/data_folder_tidy.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
+#include "updates/preferences.hpp"
+#include "updates/schedule.hpp"
 #include "windows_print/windows_engine.hpp"
 
 namespace app {
@@ -76,17 +79,32 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
         .update_runtime = nullptr,  // made last, after the record
         .lock_file = std::move(lock_file),
     });
-    backend->update_runtime = TRY(updates::initialize(options.app_identifier));
+    backend->update_runtime =
+        updates::initialize(data_dir, options.app_identifier, options.update_settings);
     return backend;
 }
 
 void on_exit_requested(Backend& backend) {
-    updates::on_exit(*backend.update_runtime);
+    const BackendUpdateSources sources(backend);
+    const updates::InstallerStarter start =
+        updates::facility_installer(backend.update_runtime->settings());
+    updates::on_exit({*backend.update_runtime, sources, *backend.backend_lock, start});
     tell_job_sources_to_stop(backend);
+}
+
+void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime) {
+    updates::start_automatic_checks(backend.update_runtime, runtime);
 }
 
 void on_exit(Backend& backend) {
     tell_job_sources_to_stop(backend);
+    backend.update_runtime->stopping = true;
+}
+
+updates::UpdateSettings configured_update_settings() {
+    const AppConfig config = build_config();
+    return {config.updater.endpoints, config.updater.pubkey, std::nullopt, config.version,
+            config.updater.windows_install_mode};
 }
 
 PrintSystem cups_print_system(std::shared_ptr<platform::SettingsDialog> dialog) {

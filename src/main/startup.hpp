@@ -8,7 +8,9 @@
 
 #include "main/backend.hpp"
 #include "main/print_system.hpp"
+#include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
+#include "updates/updater.hpp"
 
 namespace app {
 
@@ -20,18 +22,26 @@ struct StartupOptions {
     std::string app_identifier;
     // The data folder to use; without one, the per-user data folder of the identifier.
     std::optional<std::filesystem::path> data_dir;
+    updates::UpdateSettings update_settings{};
 };
+
+// The self-update settings of this build's configuration.
+updates::UpdateSettings configured_update_settings();
 
 // Creates the data folder, takes the single-instance lock, recovers the jobs an earlier run left
 // unfinished and builds the back-end record with runtimes that are not started. The first failing
 // step answers its text, and the lock is given up again.
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options);
 
+// Starts the automatic update checks on the run time (only under the production identifier).
+void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime);
+
 // When the user asked to exit (the last window closed): the exit-time update step first, then the
 // job sources are told to stop. Nothing here waits for them.
 void on_exit_requested(Backend& backend);
 
-// When the event loop ends: the job sources are told to stop (again, which changes nothing).
+// When the event loop ends: the job sources are told to stop (again, which changes nothing), and
+// update transfers and the schedule end before the run time is stopped.
 void on_exit(Backend& backend);
 
 // This machine's print system: its CUPS queues and jobs under the print engine. The application

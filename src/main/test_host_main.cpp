@@ -102,13 +102,15 @@ int main(int argc, char** argv) {
         print_error(counting.error());
         return kUsageError;
     }
-    auto backend = app::start_backend({app::build_config().identifier, options->data_dir});
+    auto backend = app::start_backend({app::build_config().identifier, options->data_dir,
+                                       app::test_host_update_settings(*options)});
     if (!backend) {
         print_error(backend.error());
         return kStartupFailed;
     }
 
     auto runtime = std::make_shared<platform::AsyncRuntime>();
+    app::start_update_checks(**backend, *runtime);
     app::CommandHandler handler({runtime, *backend, *dialogs,
                                  std::make_shared<app::ScriptedDocumentOpener>(*dialogs),
                                  app::cups_print_system});

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "main/startup.hpp"
+
 namespace app {
 
 namespace {
@@ -27,13 +29,49 @@ Result<std::uint64_t> call_number_of(std::string_view option, std::string_view t
 bool known_option(std::string_view option) {
     for (const std::string_view known :
          {"--data-dir", "--dialogs", "--serve", "--kill-before-file-call", "--kill-after-file-call",
-          "--file-call-log"})
+          "--file-call-log", "--installer-runner"})
         if (option == known)
             return true;
-    return false;
+    return option.starts_with("--update-");
+}
+
+constexpr std::string_view kUnreachableEndpoint = "https://127.0.0.1:1/print/windows/latest.json";
+constexpr std::size_t kEndpointCount = 2;
+
+Status take_update_option(TestHostOptions& options, std::string_view option,
+                          std::span<const std::string_view> arguments, std::size_t& i) {
+    if (i + 1 == arguments.size())
+        return fail(std::string(option) + " needs a value");
+    const std::string value(arguments[++i]);
+    if (option == "--update-endpoint" && options.update_endpoints.size() < kEndpointCount)
+        options.update_endpoints.push_back(value);
+    else if (option == "--update-ca")
+        options.update_ca = std::filesystem::path(value);
+    else if (option == "--update-pubkey")
+        options.update_pubkey = value;
+    else if (option == "--installer-runner")
+        options.installer_runner = std::filesystem::path(value);
+    else
+        return fail(
+            "use --update-endpoint URL (at most twice), --update-ca FILE or "
+            "--update-pubkey TEXT, not \"" +
+            std::string(option) + "\"");
+    return {};
 }
 
 }  // namespace
+
+updates::UpdateSettings test_host_update_settings(const TestHostOptions& options) {
+    updates::UpdateSettings settings = configured_update_settings();
+    settings.endpoints = options.update_endpoints;
+    while (settings.endpoints.size() < kEndpointCount)
+        settings.endpoints.emplace_back(kUnreachableEndpoint);
+    settings.ca_file = options.update_ca;
+    settings.installer_runner = options.installer_runner;
+    if (options.update_pubkey)
+        settings.pubkey = options.update_pubkey->empty() ? std::nullopt : options.update_pubkey;
+    return settings;
+}
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments) {
     TestHostOptions options;
@@ -42,6 +80,10 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
         if (!known_option(option))
             return fail("unknown option \"" + std::string(option) +
                         "\"; use --data-dir DIR, --dialogs FILE or --serve PORT");
+        if (option.starts_with("--update-") || option == "--installer-runner") {
+            TRY(take_update_option(options, option, arguments, i));
+            continue;
+        }
         if (i + 1 == arguments.size())
             return fail(std::string(option) + " needs a value");
         const std::string_view value = arguments[++i];

@@ -3,14 +3,19 @@
 // --dialogs FILE (the scripted dialog answers) and --serve PORT (the front end and POST /ipc on
 // 127.0.0.1). For hot-folder runs cut short: --kill-before-file-call N and
 // --kill-after-file-call N end the host by SIGKILL at a run's Nth file call, and
-// --file-call-log FILE lists those calls.
+// --file-call-log FILE lists those calls. --update-endpoint URL (given twice: the first, then the
+// second manifest address), --update-ca FILE (trust only its roots), --update-pubkey TEXT ("" for no
+// key) and --installer-runner PROGRAM (started in front of a downloaded installer, with its arguments).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
+#include "updates/updater.hpp"
 
 namespace app {
 
@@ -21,8 +26,16 @@ struct TestHostOptions {
     std::optional<std::uint64_t> kill_before_file_call;
     std::optional<std::uint64_t> kill_after_file_call;
     std::optional<std::filesystem::path> file_call_log;
+    std::vector<std::string> update_endpoints;
+    std::optional<std::filesystem::path> update_ca;
+    std::optional<std::string> update_pubkey;
+    std::optional<std::filesystem::path> installer_runner;
 };
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments);
+
+// The build's update settings with the options' endpoints, trust and key. Endpoints not given are
+// loopback addresses where nothing listens, so that no check leaves the machine.
+updates::UpdateSettings test_host_update_settings(const TestHostOptions& options);
 
 }  // namespace app

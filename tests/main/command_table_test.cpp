@@ -284,7 +284,11 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_render",
                                       "booth_composite",
                                       "booth_export_artwork",
-                                      "booth_template_exchange"};
+                                      "booth_template_exchange",
+                                      "update_install",
+                                      "update_preferences",
+                                      "update_check",
+                                      "update_status"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"

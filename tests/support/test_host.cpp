@@ -102,6 +102,11 @@ TestHost::~TestHost() {
     close_fd(errors_);
 }
 
+void TestHost::send(std::string_view line) {
+    const std::string sent = std::string(line) + '\n';
+    (void)::write(input_, sent.data(), sent.size());
+}
+
 std::string TestHost::request(std::string_view line) {
     std::string sent(line);
     sent += '\n';

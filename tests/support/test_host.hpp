@@ -30,6 +30,8 @@ class TestHost {
 
     // Sends one line and waits for the answer line; "" when the host answered nothing in time.
     std::string request(std::string_view line);
+    // Sends one line without waiting for an answer.
+    void send(std::string_view line);
     void close_input();
     // Waits for the host to end: its exit code, or 128 + the signal that ended it.
     int wait();

@@ -81,6 +81,11 @@ def main():
     test_host = sys.argv[1]
     temp = tempfile.mkdtemp(prefix="test-host-serve-")
     env = dict(os.environ, HOME=temp, XDG_DATA_HOME=os.path.join(temp, "data"))
+    # No start-up update check, so that update_status answers the same in both hosts.
+    for data in ("lines", "served"):
+        os.makedirs(os.path.join(temp, data))
+        with open(os.path.join(temp, data, "update-preferences.json"), "w") as out:
+            out.write('{"automatic":false}')
     try:
         lines = "".join(json.dumps(r) + "\n" for r in REQUESTS)
         expected = subprocess.run([test_host, "--data-dir", os.path.join(temp, "lines")],

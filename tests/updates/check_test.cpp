@@ -1,0 +1,104 @@
+// The check in process against the fake update service: the checks that do nothing because
+// another update operation runs or updates are not enabled.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "support/temp_folder.hpp"
+#include "updates/check.hpp"
+#include "updates/preferences.hpp"
+#include "updates/support_update_fixtures.hpp"
+
+namespace {
+
+using namespace update_fixtures;
+using namespace std::chrono_literals;
+
+std::future<::Status> start_check(std::shared_ptr<updates::Runtime> runtime,
+                                  std::shared_ptr<platform::AsyncRuntime> async) {
+    auto done = std::make_shared<std::promise<::Status>>();
+    auto answer = done->get_future();
+    // As the command handler does: no task keeps the run time alive, which would end it from one
+    // of its own threads.
+    std::shared_ptr<platform::AsyncRuntime> unowned(std::shared_ptr<void>(), async.get());
+    async->spawn([](std::shared_ptr<updates::Runtime> runtime,
+                    std::shared_ptr<platform::AsyncRuntime> async,
+                    std::shared_ptr<std::promise<::Status>> done) -> platform::Task<void> {
+        done->set_value(co_await updates::check(runtime, async));
+    }(std::move(runtime), std::move(unowned), done));
+    return answer;
+}
+
+bool wait_for(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class UpdateCheck : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        keys = make_keys(folder.path() / "keys");
+        certificate = make_certificate(folder.path() / "tls");
+        server = std::make_unique<FakeUpdateServer>(certificate, folder.path() / "served");
+    }
+    std::shared_ptr<updates::Runtime> runtime_for(const std::string& identifier) {
+        return updates::initialize(
+            folder.path() / "data", identifier,
+            {{server->endpoint(1), server->endpoint(2)}, keys.pubkey, certificate.cert, "0.13.14"});
+    }
+
+    testing_support::TempFolder folder;
+    Keys keys;
+    Certificate certificate;
+    std::unique_ptr<FakeUpdateServer> server;
+    std::shared_ptr<platform::AsyncRuntime> async = std::make_shared<platform::AsyncRuntime>(2, 2);
+};
+
+TEST_F(UpdateCheck, ASecondCheckDuringADownloadDoesNothingAndTheFirstEndsReady) {
+    const auto installer = folder.path() / "served" / "installer.exe";
+    const auto bytes = make_installer(folder.path() / "build");
+    testing_support::write_file(
+        installer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    server->set_manifest(
+        1, manifest("0.13.15", server->installer_url("installer.exe", "trickle=1000,300"),
+                    sign(keys, installer)));
+    const auto runtime = runtime_for("com.corvanta.assist");
+    auto first = start_check(runtime, async);
+    ASSERT_TRUE(wait_for([&] { return runtime->status().downloaded > 0; }));
+
+    auto second = start_check(runtime, async);
+    ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(second.get());
+    EXPECT_EQ(runtime->status().phase, "downloading");
+    EXPECT_TRUE(runtime->check_running);
+
+    ASSERT_EQ(first.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(runtime->status().phase, "ready");
+    ASSERT_TRUE(runtime->pending());
+    EXPECT_EQ(runtime->pending()->version, "0.13.15");
+    EXPECT_FALSE(runtime->check_running);
+    EXPECT_EQ(server->installer_requests().size(), 1u);
+}
+
+TEST_F(UpdateCheck, NothingRunsWhileAnInstallRunsOrOutsideThePublicBuild) {
+    const auto installing = runtime_for("com.corvanta.assist");
+    installing->install_running = true;
+    EXPECT_TRUE(start_check(installing, async).get());
+    EXPECT_EQ(installing->status().phase, "idle");
+    EXPECT_FALSE(installing->check_running);
+
+    const auto private_build = runtime_for("com.corvanta.assist.dev");
+    EXPECT_EQ(start_check(private_build, async).get().error(),
+              "Updates are available in the public Print build.");
+    EXPECT_EQ(private_build->status().phase, "idle");
+    EXPECT_TRUE(server->requests().empty());
+}
+
+}  // namespace
