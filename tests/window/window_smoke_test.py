@@ -207,6 +207,11 @@ def window_environment(temp):
     env["MESA_SHADER_CACHE_DISABLE"] = "true"
     # GTK and WebKit keep caches for the life of the process, which LeakSanitizer would report.
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    # Automatic updates off: the start-up check would ask the build's update hosts.
+    data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
+    os.makedirs(data_dir)
+    with open(os.path.join(data_dir, "update-preferences.json"), "w") as preferences:
+        preferences.write('{"automatic":false}')
     return env
 
 
