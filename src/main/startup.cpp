@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "main/app_config.hpp"
+#include "main/data_folder_tidy.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
-#include "main/data_folder_tidy.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
@@ -45,6 +45,8 @@ Result<platform::FileInstanceLock> take_instance_lock(const std::filesystem::pat
 void tell_job_sources_to_stop(Backend& backend) {
     backend.automation_controller->stop();
     backend.live_events_runtime->request_stop();
+    // A poisoned lock leaves nothing to stop that could be reached.
+    (void)assistant::assistant_stop(*backend.assistant_runtime);
 }
 
 }  // namespace
