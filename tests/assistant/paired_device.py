@@ -5,26 +5,38 @@ answer as it arrived. Reads one JSON object on standard input, writes one on sta
 
 Keys: port; fingerprint (the pinned SHA-256 of the server's DER certificate); mode "tls" (default),
 "plain" or "tls11"; steps: [{"data": base64, "trickle": seconds between raw bytes, "pause":
-seconds after}]; reset (close with a reset after the steps); never_read (seconds to stay without
-reading, then close).
+seconds after}]; reset (close with a reset after the steps); half_close (shut the sending side after
+the steps, then read); never_read (seconds to stay without reading, then close).
 """
 import base64
 import hashlib
 import json
+import select
 import socket
 import ssl
 import struct
 import sys
 import time
+import warnings
 
 
-def flush(outgoing, sock, trickle=None):
+def flush(outgoing, sock, trickle=None, incoming=None):
     raw = outgoing.read()
     if trickle is None:
         sock.sendall(raw)
         return
+    # A device that trickles still reads: the answer may come before it has sent everything.
     for byte in raw:
-        sock.sendall(bytes([byte]))
+        if select.select([sock], [], [], 0)[0]:
+            data = sock.recv(65536)
+            if not data:
+                incoming.write_eof()
+                return
+            incoming.write(data)
+        try:
+            sock.sendall(bytes([byte]))
+        except (BrokenPipeError, ConnectionResetError):
+            return
         time.sleep(trickle)
 
 
@@ -48,6 +60,8 @@ def read_tls(tls, incoming, sock):
         try:
             answer += tls.read(65536)
         except ssl.SSLWantReadError:
+            if incoming.eof:
+                return answer
             data = sock.recv(65536)
             if not data:
                 return answer
@@ -70,6 +84,7 @@ def context(mode):
     tls.check_hostname = False
     tls.verify_mode = ssl.CERT_NONE
     if mode == "tls11":
+        warnings.simplefilter("ignore", DeprecationWarning)
         tls.set_ciphers("DEFAULT:@SECLEVEL=0")
         tls.minimum_version = ssl.TLSVersion.TLSv1_1
         tls.maximum_version = ssl.TLSVersion.TLSv1_1
@@ -83,6 +98,10 @@ def run(spec, out):
     if mode == "plain":
         for step in steps:
             sock.sendall(base64.b64decode(step["data"]))
+        if spec.get("reset"):
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            sock.close()
+            return
         out["response"] = base64.b64encode(read_plain(sock)).decode()
         return
     incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
@@ -92,8 +111,10 @@ def run(spec, out):
     out["pinned"] = hashlib.sha256(certificate).hexdigest() == spec.get("fingerprint")
     for step in steps:
         tls.write(base64.b64decode(step["data"]))
-        flush(outgoing, sock, step.get("trickle"))
+        flush(outgoing, sock, step.get("trickle"), incoming)
         time.sleep(step.get("pause", 0))
+    if spec.get("half_close"):
+        sock.shutdown(socket.SHUT_WR)
     if spec.get("reset"):
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         sock.close()
