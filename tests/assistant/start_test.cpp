@@ -130,3 +130,28 @@ TEST(AssistantStart, APortHeldElsewhereIsTheSystemsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssistantStart, ADeletedIdentityMeansANewPairingAndTheOldTokenRefused) {
+    Receiver receiver;
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    const Json old_pairing = receiver.pairing();
+    const std::string old_bearer = receiver.bearer();
+    receiver.stop();
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    EXPECT_EQ(receiver.pairing().at("token"), old_pairing.at("token"));
+    EXPECT_EQ(receiver.pairing().at("fingerprint"), old_pairing.at("fingerprint"));
+    receiver.stop();
+
+    std::filesystem::remove(receiver.data() / "assistant-private" / "identity.json");
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    for (const char* key : {"token", "serverId", "fingerprint"})
+        EXPECT_NE(receiver.pairing().at(key), old_pairing.at(key)) << key;
+    const receiver_test::Reply refused = receiver.send(
+        receiver_test::request_text("GET", "/v1/health", {{"Authorization", old_bearer}}));
+    EXPECT_EQ(refused.body, R"({"error":"Pairing code required"})");
+    EXPECT_EQ(receiver.last_error(), "Pairing code required");
+}
+
+}  // namespace
