@@ -56,12 +56,6 @@ std::string response_text(std::uint16_t status, const json::Tree& body) {
     return text;
 }
 
-void respond(platform::TlsConnection& connection, std::uint16_t status, const json::Tree& body) {
-    const std::string text = response_text(status, body);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    (void)connection.write_all(std::span<const std::uint8_t>(bytes, text.size()));
-}
-
 json::Tree error_body(std::string_view text) {
     return json::Tree{{"error", std::string(text)}};
 }

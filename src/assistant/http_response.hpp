@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "json/tree.hpp"
-#include "platform/tls_server.hpp"
 
 namespace assistant {
 
@@ -13,9 +12,6 @@ std::string_view reason_phrase(std::uint16_t status);
 
 // Head and body as they go on the wire; an empty body when the value cannot be written.
 std::string response_text(std::uint16_t status, const json::Tree& body);
-
-// Write failures are ignored: the connection closes next in any case.
-void respond(platform::TlsConnection& connection, std::uint16_t status, const json::Tree& body);
 
 // {"error": text}
 json::Tree error_body(std::string_view text);

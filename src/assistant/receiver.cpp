@@ -99,6 +99,12 @@ void accept_loop(const AcceptContext& context, platform::TcpListener& listener) 
 
 }  // namespace
 
+void respond(platform::TlsConnection& connection, std::uint16_t status, const json::Tree& body) {
+    const std::string text = response_text(status, body);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    (void)connection.write_all(std::span<const std::uint8_t>(bytes, text.size()));
+}
+
 void start_accept_thread(AcceptContext context, platform::TcpListener listener) {
     std::thread([context = std::move(context), listener = std::move(listener)]() mutable {
         accept_loop(context, listener);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assistant/routes.hpp"
+#include "json/tree.hpp"
 #include "platform/net_listener.hpp"
 #include "platform/tls_server.hpp"
 
@@ -19,6 +20,9 @@ struct AcceptContext {
     std::shared_ptr<std::atomic<bool>> stop;
     std::shared_ptr<const platform::TlsServerConfig> tls;
 };
+
+// Writes the answer; write failures are ignored, as the connection closes next in any case.
+void respond(platform::TlsConnection& connection, std::uint16_t status, const json::Tree& body);
 
 // Starts the thread and lets it go: it is never joined and ends by itself.
 void start_accept_thread(AcceptContext context, platform::TcpListener listener);

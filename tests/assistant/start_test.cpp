@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <regex>
+#include <thread>
 
 #include "assistant/support_receiver.hpp"
 #include "support/file_content.hpp"
@@ -152,6 +154,26 @@ TEST(AssistantStart, ADeletedIdentityMeansANewPairingAndTheOldTokenRefused) {
         receiver_test::request_text("GET", "/v1/health", {{"Authorization", old_bearer}}));
     EXPECT_EQ(refused.body, R"({"error":"Pairing code required"})");
     EXPECT_EQ(receiver.last_error(), "Pairing code required");
+}
+
+}  // namespace
+
+namespace {
+
+// The exit hook stops the receiver; a connection still being read does not hold the host up.
+TEST(AssistantStart, TheHostEndsCleanlyWithARequestInProgress) {
+    std::future<receiver_test::Reply> device;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        Receiver receiver;
+        ASSERT_TRUE(receiver.start().contains("ok"));
+        device = std::async(std::launch::async,
+                            [&receiver] { return receiver.send("GET /v1/health HTTP/1.1\r\n"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Leaving the scope ends the host's input; the session expects exit code 0.
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    device.wait();
 }
 
 }  // namespace
