@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "assistant/identity.hpp"
+#include "assistant/job_worker.hpp"
 #include "assistant/receiver.hpp"
 #include "assistant/token.hpp"
 #include "platform/net_listener.hpp"
@@ -78,8 +79,9 @@ Result<Running> start_receiver(const AppHandle& app, const StartRequest& request
                            .allowed_preset_ids = request.preset_ids,
                            .run_id = std::move(run_id),
                            .accept_margin_clipping = running.accept_margin_clipping};
-    start_accept_thread(AcceptContext{std::move(context), running.stop, std::move(tls)},
+    start_accept_thread(AcceptContext{context, running.stop, std::move(tls)},
                         std::move(listener).take());
+    start_worker_thread(app, request.preset_ids, context.run_id, running.stop);
     return running;
 }
 
@@ -155,11 +157,13 @@ Status assistant_stop(AssistantRuntime& runtime) {
     return {};
 }
 
-std::optional<std::string> running_run_id(const AssistantRuntime& runtime) {
+Result<std::optional<std::string>> running_run_id(const AssistantRuntime& runtime) {
     const std::lock_guard held(runtime.mutex_);
-    if (runtime.poisoned_ || !runtime.running_)
-        return std::nullopt;
-    return runtime.running_->run_id;
+    if (runtime.poisoned_)
+        return fail(std::string(poisoned_text));
+    if (!runtime.running_)
+        return std::optional<std::string>();
+    return std::optional<std::string>(runtime.running_->run_id);
 }
 
 }  // namespace assistant

@@ -52,7 +52,7 @@ class AssistantRuntime {
     friend Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runtime,
                                               const StartRequest& request);
     friend Status assistant_stop(AssistantRuntime& runtime);
-    friend std::optional<std::string> running_run_id(const AssistantRuntime& runtime);
+    friend Result<std::optional<std::string>> running_run_id(const AssistantRuntime& runtime);
 
     mutable std::mutex mutex_;
     bool poisoned_ = false;  // guarded by mutex_
@@ -66,7 +66,7 @@ Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runti
 // Succeeds also when none is started; never waits for a request or a print in progress.
 Status assistant_stop(AssistantRuntime& runtime);
 // The run identifier while a receiver is started.
-std::optional<std::string> running_run_id(const AssistantRuntime& runtime);
+Result<std::optional<std::string>> running_run_id(const AssistantRuntime& runtime);
 
 json::Tree status(const Running& running);
 

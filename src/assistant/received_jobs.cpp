@@ -13,6 +13,7 @@ namespace assistant {
 
 namespace {
 
+constexpr std::size_t listed_jobs = 100;
 constexpr std::uint16_t accepted = 202;
 constexpr std::uint16_t conflict = 409;
 constexpr std::uint16_t unavailable = 503;
@@ -45,6 +46,34 @@ json::Tree public_job(json::Tree record, std::optional<std::string_view> run_id)
             "Submission was interrupted. Check the computer queue before reprinting.";
     }
     return record;
+}
+
+json::Tree list_jobs(const std::filesystem::path& data_dir,
+                     std::optional<std::string_view> run_id) {
+    std::vector<std::pair<std::uint64_t, json::Tree>> records;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(data_dir / journal_folder, error)) {
+        if (entry.path().filename().string().starts_with('.'))
+            continue;
+        const platform::FileContent content = platform::read_whole_file(entry.path());
+        if (content.error_number != 0)
+            continue;
+        auto record = json::parse_tree(content.bytes);
+        if (!record)
+            continue;
+        const auto created = record->is_object() ? record->find("createdAt") : record->end();
+        const std::uint64_t at = created != record->end() && created->is_number_unsigned()
+                                     ? created->get<std::uint64_t>()
+                                     : 0;
+        records.emplace_back(at, public_job(std::move(record).take(), run_id));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    json::Tree listed = json::Tree::array();
+    for (std::size_t i = 0; i < records.size() && i < listed_jobs; ++i)
+        listed.push_back(std::move(records[i].second));
+    return listed;
 }
 
 std::optional<Answer> received_replay(const std::filesystem::path& journal_path,

@@ -29,6 +29,10 @@ Result<platform::UniqueFd> journal_lock(const std::filesystem::path& data_dir);
 // "submitting" record shown as "processing" to its own run and as "review" otherwise.
 json::Tree public_job(json::Tree record, std::optional<std::string_view> run_id);
 
+// The newest 100 records of the journal as public records, newest first; unreadable entries and
+// names beginning with "." (a write's temporary file) are skipped.
+json::Tree list_jobs(const std::filesystem::path& data_dir, std::optional<std::string_view> run_id);
+
 // The stored answer for an operation ID already used, or none when it has no record.
 std::optional<Answer> received_replay(const std::filesystem::path& journal_path,
                                       std::string_view signature,

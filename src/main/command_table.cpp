@@ -297,7 +297,7 @@ const std::array<Command, 76> commands{{
     {"live_events_preview", task, live_events_preview},
     {"live_events_list", task, source_only},
     // Assistant.
-    {"assistant_jobs", task, {}},
+    {"assistant_jobs", task, {}, nullptr, assistant_jobs_command},
     {"assistant_status", here, {}, assistant_status_command},
     {"assistant_start", here, assistant_start, assistant_start_command},
     {"assistant_stop", here, {}, assistant_stop_command},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <thread>
 
 #include "assistant/preset_signature.hpp"
 #include "assistant/support_receiver.hpp"
@@ -159,18 +161,24 @@ TEST_F(Routes, UploadChecksInTheirOrder) {
 
 TEST_F(Routes, AnUploadsRecordArtworkAndRepeats) {
     const std::string p = preset();
-    const Reply first = upload("op-1", a4_query(p), pdf);
+    const auto sheet_path = receiver.session().home() / "sheet.pdf";
+    manual::write_pdf(sheet_path, 1, 210, 297);
+    const std::string sheet = testing_support::read_file(sheet_path);
+    const std::size_t documents_before = manual::received_documents("office").size();
+    // A full A4 sheet enters the office queue's margins.
+    receiver.stop();
+    ASSERT_TRUE(receiver.start({{"acceptMarginClipping", true}}).contains("ok"));
+    const Reply first = upload("op-1", a4_query(p), sheet);
     ASSERT_EQ(first.head.substr(0, 22), "HTTP/1.1 202 Accepted\r") << first.error;
     const Json answer = first.json();
 
     const std::filesystem::path artwork = receiver.data() / "assistant-spool" / "op-1.pdf";
     const std::filesystem::path record_path = receiver.data() / "assistant-journal" / "op-1.json";
-    EXPECT_EQ(testing_support::read_file(artwork), pdf);
-    const std::string sha = platform::sha256_hex(pdf);
+    EXPECT_EQ(testing_support::read_file(artwork), sheet);
+    const std::string sha = platform::sha256_hex(sheet);
     const Json stored_preset = receiver.session().saved_state().at("presets").at(0);
-    const std::string record = testing_support::read_file(record_path);
     const Json expected_record{
-        {"acceptMarginClipping", false},
+        {"acceptMarginClipping", true},
         {"createdAt", answer.at("createdAt")},
         {"file", artwork.string()},
         {"id", "op-1"},
@@ -182,29 +190,57 @@ TEST_F(Routes, AnUploadsRecordArtworkAndRepeats) {
         {"sha256", sha},
         {"signature", p + ":1:" + sha},
         {"status", "queued"}};
-    EXPECT_EQ(record, expected_record.dump());
     Json expected_public = expected_record;
     expected_public.erase("file");
     expected_public.erase("signature");
     EXPECT_EQ(first.body, expected_public.dump());
 
-    const Reply status = receiver.get("/v1/jobs/op-1");
-    EXPECT_EQ(status.head.substr(0, 17), "HTTP/1.1 200 OK\r\n");
-    EXPECT_EQ(status.body, expected_public.dump());
+    // The worker prints it; the record keeps what the upload wrote and adds the outcome.
+    Json shown;
+    for (int i = 0; i < 600; ++i) {
+        shown = receiver.get("/v1/jobs/op-1").json();
+        if (shown.value("status", "") == "submitted" || shown.value("status", "") == "review")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(shown.value("status", ""), "submitted") << shown.dump();
+    const std::string record = testing_support::read_file(record_path);
+    const Json finished = Json::parse(record);
+    EXPECT_TRUE(
+        std::regex_match(finished.at("runId").get<std::string>(), std::regex("[0-9a-f]{64}")));
+    Json expected_finished = expected_record;
+    expected_finished.update({{"status", "submitted"},
+                              {"runId", finished.at("runId")},
+                              {"jobId", shown.at("jobId")},
+                              {"message",
+                               "Accepted by the computer print queue. Check the printer "
+                               "for physical completion."}});
+    EXPECT_EQ(record, expected_finished.dump());
+    expected_public = expected_finished;
+    expected_public.erase("file");
+    expected_public.erase("signature");
+    EXPECT_EQ(shown, expected_public);
+    // Printed once, as a job of the history with the Assistant as its source.
+    EXPECT_EQ(manual::received_documents("office").size(), documents_before + 1);
+    const Json jobs = receiver.session().saved_state().at("jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.at(0).at("id"), shown.at("jobId"));
+    EXPECT_EQ(jobs.at(0).at("source"), "assistant");
+    EXPECT_EQ(testing_support::read_file(artwork), sheet);
 
     // The same upload again is answered from the journal and stores nothing new.
-    const Reply again = upload("op-1", a4_query(p), pdf);
+    const Reply again = upload("op-1", a4_query(p), sheet);
     EXPECT_EQ(status_and_error(again), "202 Accepted ");
     EXPECT_EQ(again.body, expected_public.dump());
     EXPECT_EQ(testing_support::read_file(record_path), record);
     EXPECT_EQ(files_in("assistant-journal"), std::vector<std::string>{"op-1.json"});
     EXPECT_EQ(files_in("assistant-spool"), std::vector<std::string>{"op-1.pdf"});
 
-    EXPECT_EQ(status_and_error(upload("op-1", a4_query(p), pdf + "other")),
+    EXPECT_EQ(status_and_error(upload("op-1", a4_query(p), sheet + "other")),
               "409 Conflict Operation ID was already used for different artwork or settings");
 
     testing_support::write_file(record_path, "x");
-    EXPECT_EQ(status_and_error(upload("op-1", a4_query(p), pdf)),
+    EXPECT_EQ(status_and_error(upload("op-1", a4_query(p), sheet)),
               "503 Service Unavailable The previous job record cannot be read; review the system "
               "print queue");
     EXPECT_EQ(testing_support::read_file(record_path), "x");

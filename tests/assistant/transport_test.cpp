@@ -143,7 +143,7 @@ TEST_F(Transport, BadPeersAreClosedAndTheNextRequestServed) {
         // receiver met the reset first.
         {"reset mid-request",
          {{"reset", true}, {"steps", {{{"data", receiver_test::base64(health.substr(0, 20))}}}}},
-         "Connection reset by peer (os error 104)|Incomplete headers"},
+         "Connection reset by peer \\(os error 104\\)|Incomplete headers"},
         {"never reads", {{"never_read", 3}}, ""},
     };
     for (const Case& row : cases) {
