@@ -139,6 +139,18 @@ TEST(JobWorker, RecordsWrittenWhileStoppedPrintOnceOrGoToReview) {
     }
     EXPECT_TRUE(ids.contains(by_id["first"].at("jobId")));
     EXPECT_TRUE(ids.contains(by_id["later"].at("jobId")));
+
+    // A record this run left "submitting" is shown as being printed.
+    const Json claimed = Json::parse(
+        testing_support::read_file(receiver.data() / "assistant-journal" / "first.json"));
+    Json mine = queued_record(receiver, "mine", other, bytes, 2000);
+    mine["status"] = "submitting";
+    mine["runId"] = claimed.at("runId");
+    write_record(receiver, "mine.json", mine);
+    const Json listed = receiver.session().ok("assistant_jobs", Json::object());
+    EXPECT_EQ(listed.at(0).at("id"), "mine");
+    EXPECT_EQ(listed.at(0).at("status"), "processing");
+    EXPECT_EQ(listed.at(0).at("message"), "Submitting to the computer print queue.");
 }
 
 TEST(JobWorker, ASubmittingRecordIsShownByItsRunAndNeverPrintedAgain) {

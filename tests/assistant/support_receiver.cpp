@@ -126,7 +126,8 @@ std::uint16_t unused_port() {
     return ntohs(address.sin_port);
 }
 
-Receiver::Receiver(int preset_count) : session_(settings_answers(preset_count)) {
+Receiver::Receiver(int preset_count, int more_settings)
+    : session_(settings_answers(preset_count + more_settings)) {
     for (int i = 0; i < preset_count; ++i) {
         const Json created = session_.new_preset("Office A4 " + std::to_string(i), "office");
         const std::string id = created.at("id");

@@ -43,8 +43,9 @@ std::string head_for(int status, const std::string& reason, std::size_t length);
 
 class Receiver {
   public:
-    // A host with a ready office A4 preset; `preset_count` ready presets in all.
-    explicit Receiver(int preset_count = 1);
+    // A host with `preset_count` ready office A4 presets, and answers for `more_settings` further
+    // driver-settings dialogs.
+    explicit Receiver(int preset_count = 1, int more_settings = 0);
 
     manual::Session& session() { return session_; }
     const std::vector<std::string>& preset_ids() const { return preset_ids_; }
