@@ -37,6 +37,10 @@ Status configure(SSL_CTX* context) {
         SSL_CTX_set_ciphersuites(context, OSSL_default_ciphersuites()) != 1)
         return fail(tls_error_text());
     SSL_CTX_set_security_level(context, 2);
+    // One request a connection: nothing to resume, so no session is kept or handed out.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    if (SSL_CTX_set_num_tickets(context, 0) != 1)
+        return fail(tls_error_text());
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
     return {};

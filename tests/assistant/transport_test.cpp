@@ -136,8 +136,7 @@ TEST_F(Transport, BadPeersAreClosedAndTheNextRequestServed) {
         {"TLS 1.1", {{"mode", "tls11"}}, "unsupported protocol"},
         {"random bytes",
          {{"mode", "plain"},
-          {"steps",
-           {{{"data", receiver_test::base64(std::string("\x16\x03\x01\xff\xff garbage", 16))}}}}},
+          {"steps", {{{"data", receiver_test::base64("\x16\x03\x01\xff\xff garbage")}}}}},
          "SSL routines"},
         // The system reports the reset, or only the end of the stream when a write of the
         // receiver met the reset first.
