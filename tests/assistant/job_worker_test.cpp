@@ -7,6 +7,7 @@
 
 #include "assistant/support_receiver.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
 #include "support/plain_writer.hpp"
 
@@ -199,6 +200,64 @@ TEST(JobWorker, TheListKeepsTheNewestHundredAndPutsRecordsWithoutATimeLast) {
     const Json mixed = receiver.session().ok("assistant_jobs", Json::object());
     ASSERT_EQ(mixed.size(), 5u);
     EXPECT_EQ(mixed.front().at("id"), "huge");
+}
+
+}  // namespace
+
+namespace {
+
+std::string photo_png() {
+    // 6 × 8 inches at 100 DPI.
+    const std::uint32_t width = 600;
+    const std::uint32_t height = 800;
+    std::vector<std::uint8_t> bgra(std::size_t{width} * height * 4, 0x80);
+    platform::PngEncoding encoding;
+    encoding.dpi = 100;
+    const auto png = platform::png_encode_bgra(bgra, width, height, encoding);
+    return std::string(png->begin(), png->end());
+}
+
+TEST(JobWorker, TwoDevicesJobsPrintOnTheirQueues) {
+    Receiver receiver(1, {receiver_test::photo_6x8_settings});
+    const std::string office = receiver.preset_ids().at(0);
+    const Json photo_preset = receiver.session().new_preset("Photo 6x8", "photo");
+    const std::string photo = photo_preset.at("id");
+    ASSERT_EQ(receiver.session().ok("open_print_settings", {{"presetId", photo}}).at("saved"),
+              true);
+    ASSERT_TRUE(receiver.start({{"presetIds", {office, photo}}, {"acceptMarginClipping", true}})
+                    .contains("ok"));
+    const std::size_t office_before = manual::received_documents("office").size();
+    const std::size_t photo_before = manual::received_documents("photo").size();
+
+    const std::string pdf = sheet(receiver, "a.pdf");
+    const std::string png = photo_png();
+    const Reply pdf_reply =
+        receiver.post("/v1/jobs/pdf-job?presetId=" + office + "&widthMm=210&heightMm=297", pdf,
+                      {{"x-artwork-sha256", platform::sha256_hex(pdf)}});
+    EXPECT_EQ(pdf_reply.json().value("status", ""), "queued") << pdf_reply.body;
+    const Reply png_reply =
+        receiver.post("/v1/jobs/png-job?presetId=" + photo + "&widthMm=152.4&heightMm=203.2", png,
+                      {{"x-artwork-sha256", platform::sha256_hex(png)}});
+    EXPECT_EQ(png_reply.json().value("status", ""), "queued") << png_reply.body;
+
+    const Json jobs = settled_jobs(receiver, 2, 0);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs.at(0).at("id"), "png-job");
+    EXPECT_EQ(jobs.at(1).at("id"), "pdf-job");
+    const Json history = receiver.session().saved_state().at("jobs");
+    ASSERT_EQ(history.size(), 2u);
+    for (const Json& job : jobs) {
+        EXPECT_EQ(job.at("status"), "submitted") << job.dump();
+        EXPECT_EQ(job.at("message"), submitted_message);
+        const Reply shown = receiver.get("/v1/jobs/" + job.at("id").get<std::string>());
+        EXPECT_EQ(shown.json(), job);
+        EXPECT_TRUE(std::any_of(history.begin(), history.end(), [&](const Json& entry) {
+            return entry.at("id") == job.value("jobId", "") && entry.at("source") == "assistant";
+        })) << job.dump();
+    }
+    EXPECT_EQ(manual::received_documents("office").size(), office_before + 1);
+    EXPECT_EQ(manual::received_documents("photo").size(), photo_before + 1);
+    EXPECT_TRUE(std::filesystem::exists(receiver.data() / "assistant-spool" / "png-job.png"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using receiver_test::Json;
 using receiver_test::Receiver;
 
 TEST(PresetGuard, AnAllowedPresetOfARunningReceiverStaysAsItIs) {
-    Receiver receiver(2, 2);
+    Receiver receiver(2, {receiver_test::a4_settings, receiver_test::a4_settings});
     const std::string held = receiver.preset_ids().at(0);
     const std::string free = receiver.preset_ids().at(1);
     ASSERT_TRUE(receiver.start({{"presetIds", {held}}}).contains("ok"));

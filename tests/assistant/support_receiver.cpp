@@ -17,12 +17,10 @@ namespace receiver_test {
 
 namespace {
 
-std::string settings_answer() {
-    return R"({"kind": "print_settings", "ok": true, "options": {"media": "iso_a4_210x297mm", "copies": "1"}})";
-}
-
-std::vector<std::string> settings_answers(int count) {
-    return std::vector<std::string>(static_cast<std::size_t>(count), settings_answer());
+std::vector<std::string> settings_answers(int count, const std::vector<std::string>& more) {
+    std::vector<std::string> answers(static_cast<std::size_t>(count), a4_settings);
+    answers.insert(answers.end(), more.begin(), more.end());
+    return answers;
 }
 
 std::string decode_base64(const std::string& text) {
@@ -126,8 +124,8 @@ std::uint16_t unused_port() {
     return ntohs(address.sin_port);
 }
 
-Receiver::Receiver(int preset_count, int more_settings)
-    : session_(settings_answers(preset_count + more_settings)) {
+Receiver::Receiver(int preset_count, const std::vector<std::string>& more_answers)
+    : session_(settings_answers(preset_count, more_answers)) {
     for (int i = 0; i < preset_count; ++i) {
         const Json created = session_.new_preset("Office A4 " + std::to_string(i), "office");
         const std::string id = created.at("id");

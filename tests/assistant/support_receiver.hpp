@@ -18,6 +18,12 @@ using Json = nlohmann::json;
 inline constexpr double office_a4_width_mm = 209.97;
 inline constexpr double office_a4_height_mm = 297.01;
 
+// The driver-settings dialog answer for A4, and for the photo device's 6x8 inch paper.
+inline const std::string a4_settings =
+    R"({"kind": "print_settings", "ok": true, "options": {"media": "iso_a4_210x297mm", "copies": "1"}})";
+inline const std::string photo_6x8_settings =
+    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+
 // What a device received: the head up to the blank line and the body after it.
 struct Reply {
     std::string head;
@@ -43,9 +49,8 @@ std::string head_for(int status, const std::string& reason, std::size_t length);
 
 class Receiver {
   public:
-    // A host with `preset_count` ready office A4 presets, and answers for `more_settings` further
-    // driver-settings dialogs.
-    explicit Receiver(int preset_count = 1, int more_settings = 0);
+    // A host with `preset_count` ready office A4 presets, and the answers of later dialogs.
+    explicit Receiver(int preset_count = 1, const std::vector<std::string>& more_answers = {});
 
     manual::Session& session() { return session_; }
     const std::vector<std::string>& preset_ids() const { return preset_ids_; }
