@@ -7,6 +7,7 @@
 #include "assistant/identity.hpp"
 #include "assistant/job_worker.hpp"
 #include "assistant/receiver.hpp"
+#include "assistant/thread_census.hpp"
 #include "assistant/token.hpp"
 #include "platform/net_listener.hpp"
 #include "state/ids.hpp"
@@ -164,6 +165,11 @@ Result<std::optional<std::string>> running_run_id(const AssistantRuntime& runtim
     if (!runtime.running_)
         return std::optional<std::string>();
     return std::optional<std::string>(runtime.running_->run_id);
+}
+
+void stop_at_exit(AssistantRuntime& runtime, std::chrono::milliseconds limit) {
+    if (assistant_stop(runtime))
+        (void)wait_for_threads(limit);
 }
 
 }  // namespace assistant

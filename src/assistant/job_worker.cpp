@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "assistant/received_jobs.hpp"
+#include "assistant/thread_census.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/file_read.hpp"
@@ -159,8 +160,11 @@ platform::Task<bool> process_next(AppHandle app, std::vector<std::string> allowe
 
 void start_worker_thread(AppHandle app, std::vector<std::string> allowed_preset_ids,
                          std::string run_id, std::shared_ptr<std::atomic<bool>> stop) {
+    auto counted = std::make_unique<CountedThread>();
     std::thread([app = std::move(app), allowed = std::move(allowed_preset_ids),
-                 run_id = std::move(run_id), stop = std::move(stop)] {
+                 run_id = std::move(run_id), stop = std::move(stop),
+                 counted = std::move(counted)]() mutable {
+        const std::unique_ptr<CountedThread> counting = std::move(counted);
         while (!stop->load()) {
             bool worked = false;
             try {

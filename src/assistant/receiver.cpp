@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "assistant/http_response.hpp"
+#include "assistant/thread_census.hpp"
 
 namespace assistant {
 
@@ -106,8 +107,14 @@ void respond(platform::TlsConnection& connection, std::uint16_t status, const js
 }
 
 void start_accept_thread(AcceptContext context, platform::TcpListener listener) {
-    std::thread([context = std::move(context), listener = std::move(listener)]() mutable {
-        accept_loop(context, listener);
+    auto counted = std::make_unique<CountedThread>();
+    std::thread([context = std::move(context), listener = std::move(listener),
+                 counted = std::move(counted)]() mutable {
+        // What the thread holds is gone before it stops counting.
+        const std::unique_ptr<CountedThread> counting = std::move(counted);
+        AcceptContext run = std::move(context);
+        platform::TcpListener accepting = std::move(listener);
+        accept_loop(run, accepting);
     }).detach();
 }
 

@@ -45,8 +45,9 @@ Result<platform::FileInstanceLock> take_instance_lock(const std::filesystem::pat
 void tell_job_sources_to_stop(Backend& backend) {
     backend.automation_controller->stop();
     backend.live_events_runtime->request_stop();
-    // A poisoned lock leaves nothing to stop that could be reached.
-    (void)assistant::assistant_stop(*backend.assistant_runtime);
+    // An idle receiver's threads end within a sleep of theirs; a request or print in progress is
+    // not waited for.
+    assistant::stop_at_exit(*backend.assistant_runtime, std::chrono::milliseconds(500));
 }
 
 }  // namespace
