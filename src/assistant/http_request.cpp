@@ -83,13 +83,6 @@ Status read_headers(BufferedReader& reader, std::size_t total, Request& request)
     }
 }
 
-std::optional<std::string_view> header(const Request& request, const std::string& name) {
-    const auto found = request.headers.find(name);
-    if (found == request.headers.end())
-        return std::nullopt;
-    return found->second;
-}
-
 Result<std::uint64_t> declared_length(const Request& request) {
     const auto value = header(request, "content-length");
     if (!value)
@@ -103,6 +96,13 @@ Result<std::uint64_t> declared_length(const Request& request) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> header(const Request& request, const std::string& name) {
+    const auto found = request.headers.find(name);
+    if (found == request.headers.end())
+        return std::nullopt;
+    return found->second;
+}
 
 Result<std::size_t> DeadlineReader::read(std::span<std::uint8_t> into) {
     if (now_() > deadline_)

@@ -83,6 +83,9 @@ class BufferedReader {
 // One line with its line end: at most line_limit bytes, UTF-8.
 Result<std::string> bounded_line(BufferedReader& reader);
 
+// A header's value by its lower-case name.
+std::optional<std::string_view> header(const Request& request, const std::string& name);
+
 // Without a token the bearer check is skipped.
 Result<Request> read_request(DeadlineReader& reader, std::optional<std::string_view> token);
 

@@ -8,6 +8,15 @@
 
 namespace assistant {
 
+inline constexpr std::uint16_t http_ok = 200;
+inline constexpr std::uint16_t http_accepted = 202;
+inline constexpr std::uint16_t http_bad_request = 400;
+inline constexpr std::uint16_t http_unauthorized = 401;
+inline constexpr std::uint16_t http_forbidden = 403;
+inline constexpr std::uint16_t http_not_found = 404;
+inline constexpr std::uint16_t http_conflict = 409;
+inline constexpr std::uint16_t http_unavailable = 503;
+
 std::string_view reason_phrase(std::uint16_t status);
 
 // Head and body as they go on the wire; an empty body when the value cannot be written.

@@ -14,9 +14,6 @@ namespace assistant {
 namespace {
 
 constexpr std::size_t listed_jobs = 100;
-constexpr std::uint16_t accepted = 202;
-constexpr std::uint16_t conflict = 409;
-constexpr std::uint16_t unavailable = 503;
 
 }  // namespace
 
@@ -86,17 +83,17 @@ std::optional<Answer> received_replay(const std::filesystem::path& journal_path,
     auto record = content.error_number == 0 ? json::parse_tree(content.bytes)
                                             : Result<json::Tree>(fail("unreadable"));
     if (!record) {
-        return Answer{unavailable, error_body("The previous job record cannot be read; review "
-                                              "the system print queue")};
+        return Answer{http_unavailable, error_body("The previous job record cannot be read; review "
+                                                   "the system print queue")};
     }
     const auto stored = record->is_object() ? record->find("signature") : record->end();
     if (!record->is_object() || stored == record->end() || !stored->is_string() ||
         stored->get<std::string>() != signature) {
         return Answer{
-            conflict,
+            http_conflict,
             error_body("Operation ID was already used for different artwork or settings")};
     }
-    return Answer{accepted, public_job(std::move(record).take(), run_id)};
+    return Answer{http_accepted, public_job(std::move(record).take(), run_id)};
 }
 
 Answer persist_received(const std::filesystem::path& spool_path,
@@ -104,10 +101,10 @@ Answer persist_received(const std::filesystem::path& spool_path,
                         const std::filesystem::path& journal_path, const json::Tree& record,
                         std::optional<std::string_view> run_id) {
     if (auto written = state::atomic_write(spool_path, artwork); !written)
-        return Answer{unavailable, error_body(written.error())};
+        return Answer{http_unavailable, error_body(written.error())};
     if (auto written = state::atomic_write(journal_path, json::dump_compact(record)); !written)
-        return Answer{unavailable, error_body(written.error())};
-    return Answer{accepted, public_job(record, run_id)};
+        return Answer{http_unavailable, error_body(written.error())};
+    return Answer{http_accepted, public_job(record, run_id)};
 }
 
 }  // namespace assistant

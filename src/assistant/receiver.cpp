@@ -17,8 +17,6 @@ namespace assistant {
 namespace {
 
 constexpr std::chrono::milliseconds idle_wait{30};
-constexpr std::uint16_t bad_request = 400;
-constexpr std::uint16_t unauthorized = 401;
 
 class ConnectionSource final : public RequestSource {
   public:
@@ -65,7 +63,7 @@ Next serve(const AcceptContext& context, platform::UniqueFd socket) {
         // Before the handshake is done no answer can be sent.
         if (connection->handshake_done()) {
             const std::uint16_t status =
-                request.error() == pairing_required_text ? unauthorized : bad_request;
+                request.error() == pairing_required_text ? http_unauthorized : http_bad_request;
             respond(*connection, status, error_body(request.error()));
             connection->finish();
         }

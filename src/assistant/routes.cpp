@@ -17,26 +17,12 @@ namespace assistant {
 
 namespace {
 
-constexpr std::uint16_t ok = 200;
-constexpr std::uint16_t bad_request = 400;
-constexpr std::uint16_t unauthorized = 401;
-constexpr std::uint16_t forbidden = 403;
-constexpr std::uint16_t not_found = 404;
-constexpr std::uint16_t unavailable = 503;
-
 constexpr std::string_view jobs_prefix = "/v1/jobs/";
 constexpr std::size_t operation_id_limit = 100;
 constexpr double size_tolerance_mm = 0.5;
 
 Answer error_answer(std::uint16_t status, std::string_view text) {
     return Answer{status, error_body(text)};
-}
-
-std::optional<std::string_view> header(const Request& request, const std::string& name) {
-    const auto found = request.headers.find(name);
-    if (found == request.headers.end())
-        return std::nullopt;
-    return found->second;
 }
 
 bool valid_operation_id(std::string_view id) {
@@ -85,23 +71,23 @@ double millimetres_of(const std::map<std::string, std::string>& query, const std
 }
 
 Answer health(const RequestContext& context) {
-    return Answer{ok, json::Tree{{"app", "CORVANTA Print"},
-                                 {"protocol", 1},
-                                 {"serverId", context.server_id},
-                                 {"version", context.app.version}}};
+    return Answer{http_ok, json::Tree{{"app", "CORVANTA Print"},
+                                      {"protocol", 1},
+                                      {"serverId", context.server_id},
+                                      {"version", context.app.version}}};
 }
 
 platform::Task<Answer> printers(const RequestContext& context) {
     const auto held = co_await context.app.backend_lock->wait();
     auto state = state::load_state(context.app.data_dir);
     if (!state)
-        co_return error_answer(unavailable, state.error());
+        co_return error_answer(http_unavailable, state.error());
     json::Tree presets = json::Tree::array();
     for (const state::StoredPreset& stored : state->presets) {
         if (allowed(context, stored.preset.id) && stored.preset.settings_ready)
             presets.push_back(json::to_tree(stored.preset));
     }
-    co_return Answer{ok, json::Tree{{"presets", std::move(presets)}}};
+    co_return Answer{http_ok, json::Tree{{"presets", std::move(presets)}}};
 }
 
 platform::Task<Answer> job_status(const RequestContext& context,
@@ -111,8 +97,8 @@ platform::Task<Answer> job_status(const RequestContext& context,
     auto record = content.error_number == 0 ? json::parse_tree(content.bytes)
                                             : Result<json::Tree>(fail("unreadable"));
     if (!record)
-        co_return error_answer(not_found, "Job not found");
-    co_return Answer{ok, public_job(std::move(record).take(), context.run_id)};
+        co_return error_answer(http_not_found, "Job not found");
+    co_return Answer{http_ok, public_job(std::move(record).take(), context.run_id)};
 }
 
 constexpr std::string_view size_mismatch_text =
@@ -153,17 +139,17 @@ platform::Task<Answer> store_upload(const RequestContext& context, const Request
     auto lock_job = [data_dir = context.app.data_dir] { return journal_lock(data_dir); };
     auto lock = co_await platform::run_blocking(*context.app.runtime, std::move(lock_job));
     if (!lock)
-        co_return error_answer(unavailable, lock.error());
+        co_return error_answer(http_unavailable, lock.error());
     if (auto replay = received_replay(journal_path, signature, context.run_id))
         co_return std::move(*replay);
     auto state = state::load_state(context.app.data_dir);
     if (!state)
-        co_return error_answer(unavailable, state.error());
+        co_return error_answer(http_unavailable, state.error());
     auto stored = state->preset(preset_id);
     if (!stored)
-        co_return error_answer(bad_request, stored.error());
+        co_return error_answer(http_bad_request, stored.error());
     if (!size_fits((*stored)->preset, query))
-        co_return error_answer(bad_request, size_mismatch_text);
+        co_return error_answer(http_bad_request, size_mismatch_text);
     const json::Tree record =
         job_record(context, operation_id, **stored, sha256, signature, spool_path);
     auto persist_job = [&] {
@@ -171,7 +157,7 @@ platform::Task<Answer> store_upload(const RequestContext& context, const Request
     };
     auto answer = co_await platform::run_blocking(*context.app.runtime, std::move(persist_job));
     if (!answer)
-        co_return error_answer(unavailable, answer.error());
+        co_return error_answer(http_unavailable, answer.error());
     co_return std::move(answer).take();
 }
 
@@ -182,18 +168,19 @@ platform::Task<Answer> upload(const RequestContext& context, const Request& requ
     const auto preset = query.find("presetId");
     const std::string preset_id = preset == query.end() ? std::string() : preset->second;
     if (!allowed(context, preset_id))
-        co_return error_answer(forbidden, "This printer preset is not allowed for remote jobs");
+        co_return error_answer(http_forbidden,
+                               "This printer preset is not allowed for remote jobs");
     if (copies_of(query) != 1)
-        co_return error_answer(bad_request,
+        co_return error_answer(http_bad_request,
                                "Send copies inside the artwork and use one driver copy");
     auto extension = artwork_extension(request.body);
     if (!extension)
-        co_return error_answer(bad_request, extension.error());
+        co_return error_answer(http_bad_request, extension.error());
     auto hash_job = [&body = request.body] { return platform::sha256_hex(body); };
     auto sha256 = co_await platform::run_blocking(*context.app.runtime, std::move(hash_job));
     const auto given = header(request, "x-artwork-sha256");
     if (!sha256 || !given || *given != *sha256)
-        co_return error_answer(bad_request, "Artwork checksum does not match");
+        co_return error_answer(http_bad_request, "Artwork checksum does not match");
     co_return co_await store_upload(context, request, query, operation_id, preset_id, *sha256,
                                     *extension, journal_path);
 }
@@ -206,14 +193,14 @@ platform::Task<Answer> jobs(const RequestContext& context, const Request& reques
         question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
     const std::string operation_id(path.substr(jobs_prefix.size()));
     if (!valid_operation_id(operation_id))
-        co_return error_answer(bad_request, "Invalid operation ID");
+        co_return error_answer(http_bad_request, "Invalid operation ID");
     std::filesystem::path journal_path =
         context.app.data_dir / journal_folder / (operation_id + ".json");
     if (request.method == "POST")
         co_return co_await upload(context, request, query, operation_id, std::move(journal_path));
     if (request.method == "GET")
         co_return co_await job_status(context, std::move(journal_path));
-    co_return error_answer(bad_request, "Use POST to create a print job");
+    co_return error_answer(http_bad_request, "Use POST to create a print job");
 }
 
 }  // namespace
@@ -238,14 +225,14 @@ bool sizes_match(double width, double height, double paper_width, double paper_h
 
 platform::Task<Answer> handle(RequestContext context, Request request) {
     if (!authorized(header(request, "authorization"), context.token))
-        co_return error_answer(unauthorized, pairing_required_text);
+        co_return error_answer(http_unauthorized, pairing_required_text);
     if (request.method == "GET" && request.target == "/v1/printers")
         co_return co_await printers(context);
     if (request.method == "GET" && request.target == "/v1/health")
         co_return health(context);
     if (request.target.size() >= jobs_prefix.size() && request.target.starts_with(jobs_prefix))
         co_return co_await jobs(context, request);
-    co_return error_answer(not_found, "Unknown endpoint");
+    co_return error_answer(http_not_found, "Unknown endpoint");
 }
 
 }  // namespace assistant

@@ -277,7 +277,11 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "start_automation",
                                       "save_automation_config",
                                       "stop_automation",
-                                      "get_automation_state"};
+                                      "get_automation_state",
+                                      "assistant_jobs",
+                                      "assistant_status",
+                                      "assistant_start",
+                                      "assistant_stop"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
@@ -300,7 +304,7 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
         {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
-         unavailable("assistant_start")},
+         R"({"error":"Choose a port from 1024 and at least one allowed preset"})"},
         {R"({"cmd":"booth_template_exchange","args":{"action":"import","template":null}})",
          unavailable("booth_template_exchange")},
     });
