@@ -27,9 +27,10 @@ Json settled_jobs(Receiver& receiver, std::size_t expected, std::size_t queued) 
     for (int i = 0; i < 600; ++i) {
         jobs = receiver.session().ok("assistant_jobs", Json::object());
         const auto count = [&jobs](const char* status) {
-            return static_cast<std::size_t>(std::count_if(
-                jobs.begin(), jobs.end(),
-                [status](const Json& job) { return job.value("status", "") == status; }));
+            return static_cast<std::size_t>(
+                std::count_if(jobs.begin(), jobs.end(), [status](const Json& job) {
+                    return job.contains("status") && job.at("status") == status;
+                }));
         };
         if (jobs.size() == expected && count("processing") == 0 && count("queued") == queued)
             return jobs;
@@ -258,6 +259,44 @@ TEST(JobWorker, TwoDevicesJobsPrintOnTheirQueues) {
     EXPECT_EQ(manual::received_documents("office").size(), office_before + 1);
     EXPECT_EQ(manual::received_documents("photo").size(), photo_before + 1);
     EXPECT_TRUE(std::filesystem::exists(receiver.data() / "assistant-spool" / "png-job.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-edited records: listed as they are, never a print of a file outside the spool.
+TEST(JobWorker, HandEditedRecordsAreSkippedOrReviewed) {
+    Receiver receiver;
+    const std::string preset = receiver.preset_ids().at(0);
+    const std::string bytes = sheet(receiver, "a.pdf");
+    const std::size_t before = manual::received_documents("office").size();
+    Json status_number = queued_record(receiver, "status-number", preset, bytes, 1);
+    status_number["status"] = 5;
+    Json preset_number = queued_record(receiver, "preset-number", preset, bytes, 2);
+    preset_number["presetId"] = 1;
+    Json relative = queued_record(receiver, "relative", preset, bytes, 3);
+    relative["file"] = "assistant-spool/relative.pdf";
+    Json capitals = queued_record(receiver, "capitals", preset, bytes, 4);
+    std::string upper = capitals.at("sha256");
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    capitals["sha256"] = upper;
+    for (const Json& record : {status_number, preset_number, relative, capitals})
+        write_record(receiver, record.at("id").get<std::string>() + ".json", record);
+    ASSERT_TRUE(receiver.start().contains("ok"));
+
+    const Json jobs = settled_jobs(receiver, 4, 1);
+    std::map<std::string, Json> by_id;
+    for (const Json& job : jobs)
+        by_id[job.at("id")] = job;
+    EXPECT_EQ(by_id["status-number"].at("status"), 5);
+    EXPECT_EQ(by_id["preset-number"].at("status"), "queued");
+    for (const char* bad : {"relative", "capitals"}) {
+        EXPECT_EQ(by_id[bad].at("status"), "review") << bad;
+        EXPECT_EQ(by_id[bad].at("message"), bad_artwork) << bad;
+    }
+    EXPECT_EQ(manual::received_documents("office").size(), before);
 }
 
 }  // namespace
