@@ -10,6 +10,8 @@ Run on the test printers (the receiver needs a ready preset):
 2. A 25 MiB PDF upload: time from the last byte sent to the 202, beside `sha256sum` of the file
    plus a copy flushed with fsync (what the receiver does with the body).
 3. The host's peak resident memory (VmHWM) after both.
+4. The idle job worker's CPU with 10,000 finished records in the journal (it lists and parses
+   every record every 250 ms): the host's CPU time over 10 s, as a share of one core.
 Everything lives in a temporary folder.
 """
 import hashlib
@@ -166,6 +168,25 @@ def hash_and_synced_copy_seconds(folder, body):
     return time.monotonic() - started
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def idle_worker_share(host):
+    journal = os.path.join(host.data, "assistant-journal")
+    os.makedirs(journal, exist_ok=True)
+    for i in range(10000):
+        with open(os.path.join(journal, f"done-{i}.json"), "w") as out:
+            json.dump({"createdAt": i, "id": f"done-{i}", "message": "Accepted.",
+                       "presetId": "p", "status": "submitted"}, out)
+    time.sleep(1)
+    start = cpu_seconds(host.process.pid)
+    time.sleep(10)
+    return (cpu_seconds(host.process.pid) - start) / 10
+
+
 def median(values):
     values = sorted(values)
     return values[len(values) // 2]
@@ -188,6 +209,7 @@ def main():
         uploads = [upload_seconds(port, token, preset, body) for _ in range(3)]
         tools = [hash_and_synced_copy_seconds(home, body) for _ in range(3)]
         rss = host.peak_rss_kib()
+        idle = idle_worker_share(host)
         host.close()
     print(f"load average: {os.getloadavg()[0]:.1f}")
     print(f"health, {CLIENTS} clients: receiver {ours:.0f} req/s, openssl s_server -www "
@@ -196,6 +218,7 @@ def main():
           f"sha256sum + fsync'd copy: {median(tools) * 1000:.0f} ms; "
           f"ratio {median(uploads) / median(tools):.2f}")
     print(f"host peak RSS: {rss / 1024:.1f} MiB")
+    print(f"idle worker with 10,000 records: {idle * 100:.0f} % of one core")
 
 
 if __name__ == "__main__":
