@@ -55,9 +55,12 @@ class Routes : public ::testing::Test {
     std::vector<std::string> files_in(const std::string& folder) const {
         std::vector<std::string> names;
         std::error_code error;
+        // A write's temporary file (the worker recording an outcome) is no record.
         for (const auto& entry :
-             std::filesystem::directory_iterator(receiver.data() / folder, error))
-            names.push_back(entry.path().filename().string());
+             std::filesystem::directory_iterator(receiver.data() / folder, error)) {
+            if (!entry.path().filename().string().starts_with('.'))
+                names.push_back(entry.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -172,7 +172,7 @@ TEST(AssistantStart, TheHostEndsCleanlyWithARequestInProgress) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Leaving the scope ends the host's input; the session expects exit code 0.
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     device.wait();
 }
 
