@@ -8,6 +8,7 @@
 #include "automation/config.hpp"
 #include "calibration/records.hpp"
 #include "json/record.hpp"
+#include "main/assistant_commands.hpp"
 #include "main/automation_commands.hpp"
 #include "main/booth_commands.hpp"
 #include "main/calibration_commands.hpp"
@@ -299,10 +300,10 @@ const std::array<Command, 76> commands{{
     {"live_events_preview", task, live_events_preview},
     {"live_events_list", task, source_only},
     // Assistant.
-    {"assistant_jobs", task, {}},
-    {"assistant_status", here, {}},
-    {"assistant_start", here, assistant_start},
-    {"assistant_stop", here, {}},
+    {"assistant_jobs", task, {}, nullptr, assistant_jobs_command},
+    {"assistant_status", here, {}, assistant_status_command},
+    {"assistant_start", here, assistant_start, assistant_start_command},
+    {"assistant_stop", here, {}, assistant_stop_command},
     // Account.
     {"auth_sign_out", task, {}},
     {"auth_cancel", here, {}, auth_cancel},

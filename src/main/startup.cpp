@@ -5,6 +5,7 @@
 #include "main/app_config.hpp"
 #include "main/data_folder_tidy.hpp"
 #include "main/update_job_sources.hpp"
+#include "platform/crypto_library.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
 #include "platform/file_lease.hpp"
@@ -48,11 +49,15 @@ Result<platform::FileInstanceLock> take_instance_lock(const std::filesystem::pat
 void tell_job_sources_to_stop(Backend& backend) {
     backend.automation_controller->stop();
     backend.live_events_runtime->request_stop();
+    // An idle receiver's threads end within a sleep of theirs; a request or print in progress is
+    // not waited for.
+    assistant::stop_at_exit(*backend.assistant_runtime, std::chrono::milliseconds(2000));
 }
 
 }  // namespace
 
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
+    platform::keep_crypto_library_to_exit();
     platform::ignore_lease_signals();
     const std::filesystem::path data_dir = TRY(chosen_data_dir(options));
     TRY(create_data_dir(data_dir));

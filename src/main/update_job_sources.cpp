@@ -11,7 +11,7 @@ bool BackendUpdateSources::live_events_running() const {
 }
 
 Result<json::Tree> BackendUpdateSources::assistant_status() const {
-    return json::Tree(assistant::assistant_status(*backend_.assistant_runtime));
+    return assistant::assistant_status(*backend_.assistant_runtime);
 }
 
 }  // namespace app

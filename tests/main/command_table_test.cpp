@@ -288,7 +288,11 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "update_install",
                                       "update_preferences",
                                       "update_check",
-                                      "update_status"};
+                                      "update_status",
+                                      "assistant_jobs",
+                                      "assistant_status",
+                                      "assistant_start",
+                                      "assistant_stop"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
@@ -311,7 +315,7 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
         {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
         {R"({"cmd":"assistant_start","args":{"port":0,"allowLan":true,"presetIds":[],"acceptMarginClipping":null}})",
-         unavailable("assistant_start")},
+         R"({"error":"Choose a port from 1024 and at least one allowed preset"})"},
         {R"({"cmd":"booth_template_exchange","args":{"action":"import","template":null}})",
          kAnswered},
     });
