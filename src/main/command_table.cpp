@@ -8,6 +8,7 @@
 #include "automation/config.hpp"
 #include "calibration/records.hpp"
 #include "json/record.hpp"
+#include "main/account_commands.hpp"
 #include "main/automation_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
@@ -211,12 +212,6 @@ constexpr std::array<Parameter, 4> assistant_start{u16("port"), boolean("allowLa
 constexpr std::array<Parameter, 1> auth_sign_in{optional_boolean("manualBrowser")};
 constexpr std::array<Parameter, 1> auth_session{optional_boolean("recheck")};
 
-// Makes a pending sign-in stale.
-CommandReply auth_cancel(const CommandContext& context, const Arguments&) {
-    context.backend->auth_state->sign_in_generation.fetch_add(1);
-    return nlohmann::json(nullptr);
-}
-
 constexpr RunsOn task = RunsOn::Task;
 constexpr RunsOn here = RunsOn::InvokingThread;
 
@@ -301,12 +296,12 @@ const std::array<Command, 76> commands{{
     {"assistant_start", here, assistant_start},
     {"assistant_stop", here, {}},
     // Account.
-    {"auth_sign_out", task, {}},
-    {"auth_cancel", here, {}, auth_cancel},
-    {"auth_sign_in", task, auth_sign_in},
-    {"auth_session", task, auth_session},
-    {"auth_reopen_browser", here, {}},
-    {"auth_pending_url", here, {}},
+    {"auth_sign_out", task, {}, nullptr, auth_sign_out_command},
+    {"auth_cancel", here, {}, auth_cancel_command},
+    {"auth_sign_in", task, auth_sign_in, nullptr, auth_sign_in_command},
+    {"auth_session", task, auth_session, nullptr, auth_session_command},
+    {"auth_reopen_browser", here, {}, auth_reopen_browser_command},
+    {"auth_pending_url", here, {}, auth_pending_url_command},
 }};
 
 // Every command name is this long; any other length is unknown without comparing.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "main/account_commands.hpp"
 #include "main/app_config.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
@@ -64,7 +65,8 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
 
     auto assistant_runtime = std::make_shared<assistant::AssistantRuntime>();
     auto automation_controller = std::make_shared<automation::Controller>(data_dir);
-    auto auth_state = std::make_shared<auth::AuthState>(options.app_identifier, data_dir);
+    auto auth_state = std::make_shared<auth::AuthState>(auth::AuthState{std::make_shared<auth::Runtime>(
+        options.app_identifier, data_dir, options.cloud.value_or(build_cloud_settings()))});
     auto live_events_runtime = std::make_shared<live_events::Runtime>();
     auto backend = std::make_shared<Backend>(Backend{
         .data_dir = data_dir,
@@ -81,6 +83,7 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
 }
 
 void on_exit_requested(Backend& backend) {
+    end_pending_sign_in(backend);
     updates::on_exit(*backend.update_runtime);
     tell_job_sources_to_stop(backend);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "auth/cloud_settings.hpp"
 #include "main/backend.hpp"
 #include "main/print_system.hpp"
 #include "platform/result.hpp"
@@ -20,6 +21,8 @@ struct StartupOptions {
     std::string app_identifier;
     // The data folder to use; without one, the per-user data folder of the identifier.
     std::optional<std::filesystem::path> data_dir;
+    // The cloud account to use; without one, the build's.
+    std::optional<auth::CloudSettings> cloud = std::nullopt;
 };
 
 // Creates the data folder, takes the single-instance lock, recovers the jobs an earlier run left
@@ -27,8 +30,9 @@ struct StartupOptions {
 // step answers its text, and the lock is given up again.
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options);
 
-// When the user asked to exit (the last window closed): the exit-time update step first, then the
-// job sources are told to stop. Nothing here waits for them.
+// When the user asked to exit (the last window closed): a waiting sign-in is ended first, as it
+// holds a blocking-pool thread the exit joins; then the exit-time update step, then the job
+// sources are told to stop. Nothing here waits for them.
 void on_exit_requested(Backend& backend);
 
 // When the event loop ends: the job sources are told to stop (again, which changes nothing).

@@ -21,9 +21,11 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
     TestHostOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
-        if (option != "--data-dir" && option != "--dialogs" && option != "--serve")
+        if (option != "--data-dir" && option != "--dialogs" && option != "--serve" &&
+            option != "--cloud-api" && option != "--cloud-web" && option != "--cloud-ca")
             return fail("unknown option \"" + std::string(option) +
-                        "\"; use --data-dir DIR, --dialogs FILE or --serve PORT");
+                        "\"; use --data-dir DIR, --dialogs FILE, --serve PORT, --cloud-api "
+                        "HOST:PORT, --cloud-web HOST:PORT or --cloud-ca FILE");
         if (i + 1 == arguments.size())
             return fail(std::string(option) + " needs a value");
         const std::string_view value = arguments[++i];
@@ -31,6 +33,12 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
             options.data_dir = std::filesystem::path(value);
         else if (option == "--dialogs")
             options.dialogs = std::filesystem::path(value);
+        else if (option == "--cloud-api")
+            options.cloud_api = std::string(value);
+        else if (option == "--cloud-web")
+            options.cloud_web = std::string(value);
+        else if (option == "--cloud-ca")
+            options.cloud_ca = std::filesystem::path(value);
         else
             options.serve_port = TRY(port_of(value));
     }
