@@ -30,7 +30,8 @@ nlohmann::json reply_command(const char* op, const std::string& path, const Scri
     for (const auto& [name, value] : reply.headers)
         headers.push_back({name, value});
     return {{"op", op},           {"path", path},       {"status", reply.status},
-            {"body", reply.body}, {"headers", headers}, {"delay", reply.delay_seconds}};
+            {"body", reply.body}, {"headers", headers}, {"delay", reply.delay_seconds},
+            {"drop", reply.drop}};
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct ScriptedReply {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     double delay_seconds = 0;
+    bool drop = false;  // close the connection without answering
 };
 
 class FakeAccountServer {
@@ -30,7 +31,7 @@ class FakeAccountServer {
 
     void reply(const std::string& path, const ScriptedReply& reply);
     void reply(const std::string& path, int status, std::string body) {
-        reply(path, ScriptedReply{status, std::move(body), {}, 0});
+        reply(path, ScriptedReply{status, std::move(body), {}, 0, false});
     }
     void default_reply(const std::string& path, const ScriptedReply& reply);
     nlohmann::json log();

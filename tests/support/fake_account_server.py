@@ -10,7 +10,9 @@ GET /__owner answers OWNER_TOKEN, so a client can check that what answers is thi
 
 Standard input takes one JSON command a line and answers each with one JSON line:
     {"op": "reply", "path": "/api/oauth/token", "status": 200, "headers": [["Retry-After", "30"]],
-     "body": "...", "delay": 0.0}      queue a reply for the path (any method, query ignored)
+     "body": "...", "delay": 0.0, "drop": false}
+                                       queue a reply for the path (any method, query ignored);
+                                       with "drop" the connection closes without an answer
     {"op": "default", "path": ..., ...}   the reply when the queue of the path is empty
     {"op": "log"}                      every request so far
     {"op": "clear"}                    forget the log
@@ -89,6 +91,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = {"status": 404, "body": "{\"error\":\"not_found\"}"}
         if reply.get("delay"):
             time.sleep(float(reply["delay"]))
+        if reply.get("drop"):
+#No answer at all : the connection ends under the client.
+            self.close_connection = True
+            with lock:
+                entry["end"] = time.monotonic()
+            return
         try:
             self.answer(reply)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
