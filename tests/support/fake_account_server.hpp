@@ -13,11 +13,20 @@
 namespace testing_support {
 
 struct ScriptedReply {
-    int status = 200;
+    ScriptedReply(int status = 200, std::string body = {},
+                  std::vector<std::pair<std::string, std::string>> headers = {},
+                  double delay_seconds = 0, bool drop = false)
+        : status(status),
+          body(std::move(body)),
+          headers(std::move(headers)),
+          delay_seconds(delay_seconds),
+          drop(drop) {}
+
+    int status;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    double delay_seconds = 0;
-    bool drop = false;  // close the connection without answering
+    double delay_seconds;
+    bool drop;  // close the connection without answering
 };
 
 class FakeAccountServer {
@@ -31,7 +40,7 @@ class FakeAccountServer {
 
     void reply(const std::string& path, const ScriptedReply& reply);
     void reply(const std::string& path, int status, std::string body) {
-        reply(path, ScriptedReply{status, std::move(body), {}, 0, false});
+        reply(path, ScriptedReply(status, std::move(body)));
     }
     void default_reply(const std::string& path, const ScriptedReply& reply);
     nlohmann::json log();
