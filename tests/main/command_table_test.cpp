@@ -244,7 +244,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"assistant_stop", "{}"},
         {"auth_sign_out", "{}"},
         {"auth_cancel", "{}"},
-        {"auth_sign_in", R"({"manualBrowser":true})"},
+        // A sign-in waits for the browser's callback; here only its arguments are checked, the
+        // sign-in itself is in tests/auth.
+        {"auth_sign_in", R"({"manualBrowser":"yes"})"},
         {"auth_session", "{}"},
         {"auth_reopen_browser", "{}"},
         {"auth_pending_url", "{}"},
@@ -277,10 +279,17 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "start_automation",
                                       "save_automation_config",
                                       "stop_automation",
-                                      "get_automation_state"};
+                                      "get_automation_state",
+                                      "auth_sign_out",
+                                      "auth_session",
+                                      "auth_reopen_browser",
+                                      "auth_pending_url"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
-        std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
+        std::string answer = name == "auth_cancel" ? R"({"ok":null})"
+                             : name == "auth_sign_in"
+                                 ? invalid("manualBrowser", name,
+                                           R"(invalid type: string \"yes\", expected a boolean)")
                              : built.contains(name) ? kAnswered
                                                     : unavailable(name);
         cases.push_back({R"({"cmd":")" + name + R"(","args":)" + arguments + "}", answer});
