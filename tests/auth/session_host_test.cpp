@@ -131,6 +131,45 @@ TEST_F(StoredSession, EveryFailedRefreshDeletesTheItemAndItsTokenIsSentOnce) {
     }
 }
 
+TEST_F(StoredSession, AProfile401RefreshesOnceAndASecond401SignsOut) {
+    rig.server().reply("/api/oauth/token", 200, auth_tests::token_body("rt-a", "at-a"));
+    rig.server().reply("/api/v1/me", 401, "");
+    rig.server().reply("/api/oauth/token", 200, auth_tests::token_body("rt-b", "at-b"));
+    rig.server().reply("/api/v1/me", 200, auth_tests::kProfileBody);
+    EXPECT_EQ(host->call("auth_session")["ok"]["profile"]["id"], 7);
+    const auto profiles = rig.server().requests_to("/api/v1/me");
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_NE(profiles[1]["headers"].dump().find("Bearer at-b"), std::string::npos);
+    EXPECT_EQ(rig.stored_secret(), credential("rt-b"));
+
+    rig.server().reply("/api/v1/me", 401, "");
+    rig.server().reply("/api/oauth/token", 200, auth_tests::token_body("rt-c", "at-c"));
+    rig.server().reply("/api/v1/me", 401, "");
+    EXPECT_EQ(host->call("auth_session", {{"recheck", true}}),
+              signed_out_view("Your session has expired. Sign in again."));
+    EXPECT_EQ(rig.stored_secret(), std::nullopt);
+    EXPECT_EQ(host->call("auth_session"), signed_out_view());
+}
+
+TEST_F(StoredSession, AProfileThatIsNotOneKeepsTheSessionAndSaysWhy) {
+    rig.server().reply("/api/oauth/token", 200, auth_tests::token_body("rt-a"));
+    rig.server().reply("/api/v1/me", 200, R"({"id":-1,"name":"A","email":"e"})");
+    const std::string unexpected =
+        "CORVANTA returned an unexpected account format. Your local files are unchanged.";
+    EXPECT_EQ(host->call("auth_session"), signed_out_view(unexpected));
+    rig.server().reply("/api/v1/me", 200, R"({"id":1,"id":2,"name":"A","email":"e"})");
+    EXPECT_EQ(host->call("auth_session"), signed_out_view(unexpected));
+    rig.server().reply(
+        "/api/v1/me", 200,
+        R"({"id":1,"name":"A","email":"e","pad":")" + std::string(4 * 1024 * 1024, 'x') + R"("})");
+    EXPECT_EQ(host->call("auth_session"), signed_out_view(unexpected));
+    rig.server().reply("/api/v1/me", 503, "");
+    EXPECT_EQ(host->call("auth_session"),
+              signed_out_view("CORVANTA account request failed (HTTP 503). Try again."));
+    EXPECT_EQ(rig.server().requests_to("/api/oauth/token").size(), 1u);
+    EXPECT_EQ(rig.stored_secret(), credential("rt-a"));
+}
+
 TEST_F(StoredSession, TheArrayFormAndACapitalBearerAreAccepted) {
     rig.server().reply("/api/oauth/token", 200, R"(["at-a","rt-array","Bearer",86400])");
     rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
