@@ -29,7 +29,7 @@ bool printable_header_value(std::string_view value) {
 }
 
 std::optional<std::string> error_code(const platform::HttpResponse& response) {
-    if (response.body_over_limit)
+    if (response.body_over_limit || response.body_interrupted)
         return std::nullopt;
     auto body = json::parse(response.body);
     if (!body || body->kind != json::Kind::Object)
@@ -89,7 +89,7 @@ Result<Tokens> token_request(const CloudSettings& cloud, const std::vector<FormP
         return fail(token_unconfirmed_text);
     if (!successful(response->status))
         return fail(http_error(*response));
-    if (response->body_over_limit)
+    if (response->body_over_limit || response->body_interrupted)
         return fail(token_invalid_text);
     auto tokens = read_tokens(response->body);
     if (!tokens)

@@ -73,7 +73,7 @@ Result<Profile> Runtime::profile(SessionSlot& slot) const {
     }
     if (response.status < 200 || response.status > 299)
         return fail(http_error(response));
-    if (response.body_over_limit)
+    if (response.body_over_limit || response.body_interrupted)
         return fail(unexpected_profile_text);
     auto profile = read_profile(response.body);
     if (!profile)

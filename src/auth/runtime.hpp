@@ -11,6 +11,7 @@
 #include <string>
 
 #include "auth/cloud_settings.hpp"
+#include "auth/events_gateway.hpp"
 #include "auth/records.hpp"
 #include "platform/desktop_secret_store.hpp"
 #include "platform/file_instance_lock.hpp"
@@ -83,6 +84,11 @@ class Runtime {
     Result<Profile> profile(SessionSlot& slot) const;
     Result<View> sign_out();
     Result<View> restore(bool recheck);
+
+    // A request to the events API (events_gateway.cpp); blocks for the whole exchange.
+    Result<EventsAnswer> events_request(std::string_view path,
+                                        std::optional<std::uint64_t> expected_account,
+                                        bool acknowledge);
 
     // The browser sign-in (loopback_sign_in.cpp); blocks up to 15 minutes.
     Result<View> sign_in(bool manual);

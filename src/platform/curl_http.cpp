@@ -132,13 +132,13 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
         curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
         curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    if (request.method == "POST") {
+    if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
-    } else if (request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_body);
@@ -150,8 +150,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (outcome == CURLE_WRITE_ERROR && transfer.response.body_over_limit)
         return std::move(transfer.response);
-    if (outcome != CURLE_OK)
+    if (outcome != CURLE_OK && transfer.response.status == 0)
         return fail(curl_easy_strerror(outcome));
+    transfer.response.body_interrupted = outcome != CURLE_OK;
     return std::move(transfer.response);
 }
 

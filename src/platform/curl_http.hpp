@@ -27,7 +27,8 @@ struct HttpResponse {
     long status = 0;
     std::vector<HttpHeader> headers;  // of the final response, names as the server wrote them
     std::string body;
-    bool body_over_limit = false;  // more arrived than the client keeps; `body` is then partial
+    bool body_over_limit = false;   // more arrived than the client keeps; `body` is then partial
+    bool body_interrupted = false;  // the answer broke off after its head; `body` is partial
 
     // The first header of that name, compared without letter case.
     std::optional<std::string> header(std::string_view name) const;
@@ -51,7 +52,7 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
     ~HttpClient();
 
-    // The response, or libcurl's text when nothing was sent or no complete answer came in time.
+    // The response, or libcurl's text when nothing was sent or no answer's head came in time.
     Result<HttpResponse> send(const HttpRequest& request);
 
   private:
