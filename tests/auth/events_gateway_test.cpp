@@ -49,7 +49,7 @@ class EventsGateway : public ::testing::Test {
     }
 
     void SetUp() override {
-        rig->server().clear_log();
+        rig->server().reset();
         rig->store_secret(R"({"client_id":")" + AccountRig::client_id() +
                           R"(","refresh_token":"rt-stored"})");
         runtime = std::make_unique<auth::Runtime>(

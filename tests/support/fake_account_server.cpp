@@ -95,4 +95,8 @@ void FakeAccountServer::clear_log() {
     command({{"op", "clear"}});
 }
 
+void FakeAccountServer::reset() {
+    command({{"op", "reset"}});
+}
+
 }  // namespace testing_support

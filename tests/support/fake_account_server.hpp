@@ -46,6 +46,8 @@ class FakeAccountServer {
     nlohmann::json log();
     nlohmann::json requests_to(const std::string& path);
     void clear_log();
+    // Forgets the log and every queued and default reply.
+    void reset();
 
   private:
     FakeAccountServer(const std::filesystem::path& folder, const std::string& token);

@@ -16,6 +16,7 @@ Standard input takes one JSON command a line and answers each with one JSON line
     {"op": "default", "path": ..., ...}   the reply when the queue of the path is empty
     {"op": "log"}                      every request so far
     {"op": "clear"}                    forget the log
+    {"op": "reset"}                    forget the log and every reply
 A path with neither a queued nor a default reply is answered 404.
 Each logged request: method, path, query, headers (pairs in order), body, form (pairs in order),
 start and end (seconds, monotonic clock).
@@ -138,6 +139,11 @@ def serve_commands():
                 answer = {"log": list(log)}
             elif op == "clear":
                 log.clear()
+                answer = {"ok": True}
+            elif op == "reset":
+                log.clear()
+                queues.clear()
+                defaults.clear()
                 answer = {"ok": True}
             else:
                 answer = {"error": "unknown op"}
