@@ -7,6 +7,7 @@
 #include "artwork/test_artwork.hpp"
 #include "automation/config.hpp"
 #include "calibration/records.hpp"
+#include "events_api/records.hpp"
 #include "json/record.hpp"
 #include "main/account_commands.hpp"
 #include "main/automation_commands.hpp"
@@ -36,28 +37,8 @@ Status check_record(const json::Value& value) {
     return {};
 }
 
-// Where live-event data comes from.
-enum class EventSource { Corvanta, Emulator };
-
-}  // namespace
-
-}  // namespace app
-
-template <>
-struct json::Enum<app::EventSource> {
-    static constexpr std::string_view name = "Source";
-    static constexpr std::array<std::pair<app::EventSource, std::string_view>, 2> variants{{
-        {app::EventSource::Corvanta, "corvanta"},
-        {app::EventSource::Emulator, "emulator"},
-    }};
-};
-
-namespace app {
-
-namespace {
-
 Status check_event_source(const json::Value& value) {
-    auto read = json::Codec<EventSource>::read(value, json::ReadContext{});
+    auto read = json::Codec<events_api::Source>::read(value, json::ReadContext{});
     if (!read)
         return fail(std::move(read).error());
     return {};

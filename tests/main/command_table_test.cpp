@@ -305,6 +305,8 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
          kAnswered},
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab"}})",
          kAnswered},
+        {R"({"cmd":"live_events_list","args":{"source":{"emulator":null}}})",
+         unavailable("live_events_list")},
         {R"({"cmd":"calibration_begin"})", neither_preset_nor_printer},
         {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
