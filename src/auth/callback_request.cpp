@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "auth/form_encoding.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace auth {
 
@@ -38,17 +39,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-        if (c != lower[i])
-            return false;
-    }
-    return true;
-}
-
 // Exactly one "Host:" line, naming the listener as it was bound.
 bool host_matches(std::string_view headers, std::string_view listener_address) {
     int found = 0;
@@ -59,7 +49,7 @@ bool host_matches(std::string_view headers, std::string_view listener_address) {
         headers = end == std::string_view::npos ? std::string_view() : headers.substr(end + 2);
         const auto colon = line.find(':');
         if (colon == std::string_view::npos ||
-            !equal_ignoring_ascii_case(line.substr(0, colon), "host"))
+            !platform::equal_ignoring_ascii_case(line.substr(0, colon), "host"))
             continue;
         ++found;
         matches = trimmed(line.substr(colon + 1)) == listener_address;

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/ascii_case.hpp"
+
 #include <memory>
 #include <mutex>
 
@@ -18,17 +20,6 @@ struct Transfer {
     HttpResponse response;
     std::size_t limit = 0;
 };
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -76,7 +67,7 @@ void initialize_curl_once() {
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (equal_ignoring_case(key, name))
+        if (equal_ignoring_ascii_case(key, name))
             return value;
     }
     return std::nullopt;
