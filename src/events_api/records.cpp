@@ -14,6 +14,29 @@ constexpr std::array<std::pair<Source, std::string_view>, 2> source_texts{{
 
 }  // namespace
 
+Result<live_events::Sheet> ApiSheet::metadata() const {
+    if (id == 0 || amount < 1 || amount > 99 || created_at.empty())
+        return fail("Invalid CORVANTA sheet or copy count.");
+    std::string kind;
+    if (content_type == "application/pdf")
+        kind = "pdf";
+    else if (content_type == "image/png")
+        kind = "png";
+    else
+        return fail("Only ready PDF and PNG sheets are supported.");
+    live_events::Sheet sheet{std::to_string(id),
+                             file_name.value_or("sheet-" + std::to_string(id) + "." + kind),
+                             "",
+                             0,
+                             amount,
+                             created_at,
+                             true};
+    TRY(live_events::validate(sheet));
+    if (!sheet.file_name.ends_with("." + kind))
+        return fail("CORVANTA sheet file type does not match its name.");
+    return sheet;
+}
+
 bool valid_file(std::string_view file_name, std::string_view bytes) {
     if (file_name.size() < 4)
         return false;

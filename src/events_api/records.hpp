@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "live_events/sheet.hpp"
 #include "platform/result.hpp"
 
 namespace events_api {
@@ -30,6 +31,9 @@ struct ApiSheet {
     std::optional<std::string> file_name;
     std::optional<std::string> content_type;
     bool is_printed = false;
+
+    // The live-events sheet this print describes, or why it cannot be one.
+    Result<live_events::Sheet> metadata() const;
 };
 
 inline constexpr std::uint32_t largest_total_pages = 1000;

@@ -112,3 +112,48 @@ TEST(EventsSource, TheStringAndTheTaggedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventsSheetMetadata, APrintBecomesAServerManagedSheetOrSaysWhyNot) {
+    const std::string count = "Invalid CORVANTA sheet or copy count.";
+    const std::string kind = "Only ready PDF and PNG sheets are supported.";
+    const std::string mismatch = "CORVANTA sheet file type does not match its name.";
+    const std::string invalid = "Invalid ready sheet metadata.";
+    const auto print = [](std::string members) {
+        return R"({"name":"n","createdAt":"2026-01-01T00:00:00Z",)" + members + "}";
+    };
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {print(R"("id":0,"amount":1,"contentType":"application/pdf")"), count},
+        {print(R"("id":1,"amount":0,"contentType":"application/pdf")"), count},
+        {print(R"("id":1,"amount":100,"contentType":"application/pdf")"), count},
+        {R"({"id":1,"name":"n","amount":1,"createdAt":"","contentType":"application/pdf"})", count},
+        {print(R"("id":1,"amount":1)"), kind},
+        {print(R"("id":1,"amount":1,"contentType":"image/jpeg")"), kind},
+        {print(R"("id":1,"amount":1,"contentType":"application/PDF")"), kind},
+        {print(R"("id":1,"amount":1,"contentType":"application/pdf","fileName":"photo.png")"),
+         mismatch},
+        {print(R"("id":1,"amount":1,"contentType":"application/pdf","fileName":"report.PDF")"),
+         invalid},
+        {print(R"("id":1,"amount":1,"contentType":"image/png","fileName":"a/b.png")"), invalid},
+        {print(R"("id":1,"amount":1,"contentType":"image/png","fileName":"png")"), mismatch},
+    };
+    for (const auto& [text, error] : refused) {
+        auto sheet = json::from_text<ApiSheet>(text);
+        ASSERT_TRUE(sheet) << sheet.error();
+        auto made = sheet->metadata();
+        ASSERT_FALSE(made) << text;
+        EXPECT_EQ(made.error(), error) << text;
+    }
+
+    auto unnamed = json::from_text<ApiSheet>(
+        print(R"("id":42,"amount":3,"contentType":"image/png","fileUrl":null)"));
+    ASSERT_TRUE(unnamed);
+    auto sheet = unnamed->metadata();
+    ASSERT_TRUE(sheet) << sheet.error();
+    EXPECT_EQ(
+        json::to_compact(*sheet),
+        R"({"id":"42","fileName":"sheet-42.png","sha256":"","bytes":0,"copies":3,"createdAt":"2026-01-01T00:00:00Z","serverManaged":true})");
+}
+
+}  // namespace
