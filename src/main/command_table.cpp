@@ -13,6 +13,7 @@
 #include "main/automation_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
+#include "main/live_events_commands.hpp"
 #include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
 #include "main/preview_commands.hpp"
@@ -270,7 +271,7 @@ const std::array<Command, 76> commands{{
     {"live_events_catalog", task, live_events_catalog},
     {"live_events_thumbnail", task, live_events_thumbnail},
     {"live_events_preview", task, live_events_preview},
-    {"live_events_list", task, source_only},
+    {"live_events_list", task, source_only, nullptr, live_events_list_command},
     // Assistant.
     {"assistant_jobs", task, {}},
     {"assistant_status", here, {}},

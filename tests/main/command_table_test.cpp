@@ -283,7 +283,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "auth_sign_out",
                                       "auth_session",
                                       "auth_reopen_browser",
-                                      "auth_pending_url"};
+                                      "auth_pending_url",
+                                      "live_events_list"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"
@@ -306,7 +307,7 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab"}})",
          kAnswered},
         {R"({"cmd":"live_events_list","args":{"source":{"emulator":null}}})",
-         unavailable("live_events_list")},
+         R"({"error":"Development event sources are unavailable in public Print."})"},
         {R"({"cmd":"calibration_begin"})", neither_preset_nor_printer},
         {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},
