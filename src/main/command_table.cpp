@@ -268,7 +268,7 @@ const std::array<Command, 76> commands{{
     {"live_events_prepare_sheet", task, live_events_prepare_sheet},
     {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail},
     {"live_events_history", task, source_only},
-    {"live_events_catalog", task, live_events_catalog},
+    {"live_events_catalog", task, live_events_catalog, nullptr, live_events_catalog_command},
     {"live_events_thumbnail", task, live_events_thumbnail},
     {"live_events_preview", task, live_events_preview},
     {"live_events_list", task, source_only, nullptr, live_events_list_command},

@@ -2,6 +2,7 @@
 
 #include "json/tree.hpp"
 #include "live_events/event_list.hpp"
+#include "live_events/sheet_catalog.hpp"
 #include "main/command_reply.hpp"
 
 namespace app {
@@ -24,6 +25,15 @@ platform::Task<CommandReply> live_events_list_command(CommandContext context, Ar
                                             source_of(arguments));
     Result<std::vector<live_events::Event>> events = co_await std::move(listing);
     co_return command_reply(std::move(events));
+}
+
+platform::Task<CommandReply> live_events_catalog_command(CommandContext context,
+                                                         Arguments arguments) {
+    auto listing = live_events::list_catalog(*context.runtime, context.backend->auth_state->runtime,
+                                             source_of(arguments),
+                                             arguments.value("eventId").get<std::string>());
+    Result<std::vector<live_events::CatalogSheet>> catalog = co_await std::move(listing);
+    co_return command_reply(std::move(catalog));
 }
 
 }  // namespace app

@@ -284,7 +284,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "auth_session",
                                       "auth_reopen_browser",
                                       "auth_pending_url",
-                                      "live_events_list"};
+                                      "live_events_list",
+                                      "live_events_catalog"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"
