@@ -289,6 +289,12 @@ Result<AppContext> create_context(AppConfig config, AssetTable assets) {
                       .origin = origin};
 }
 
+auth::CloudSettings build_cloud_settings() {
+    static_assert(auth::valid_client_id(build_settings::cloud_client_id));
+    return auth::CloudSettings{build_settings::cloud_api_host, build_settings::cloud_web_host,
+                               build_settings::cloud_client_id, std::nullopt};
+}
+
 Result<std::filesystem::path> resolve_data_folder(std::string_view identifier) {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
     const char* data_home = std::getenv("XDG_DATA_HOME");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "auth/cloud_settings.hpp"
 #include "main/embedded_assets.hpp"
 #include "platform/result.hpp"
 
@@ -104,6 +105,9 @@ struct AppContext {
 // Fails only when a constant does not parse: the version, the development address or the window
 // label.
 Result<AppContext> create_context(AppConfig config, AssetTable assets);
+
+// The cloud account of this build: its hosts and client id; the system's certificates.
+auth::CloudSettings build_cloud_settings();
 
 // The per-user data folder: $XDG_DATA_HOME (else ~/.local/share) joined with the identifier.
 Result<std::filesystem::path> resolve_data_folder(std::string_view identifier);

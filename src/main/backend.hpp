@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "assistant/assistant_runtime.hpp"
-#include "auth/auth_state.hpp"
+#include "auth/runtime.hpp"
 #include "automation/controller.hpp"
 #include "live_events/live_events_runtime.hpp"
 #include "platform/async_lock.hpp"

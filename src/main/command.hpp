@@ -1,6 +1,7 @@
 #pragma once
 // One command the front end may invoke: name, JSON parameters in order, whether the command runs
 // on the invoking thread or as a task on the run time, and its body.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -37,6 +38,8 @@ struct CommandContext {
     std::shared_ptr<platform::DocumentOpener> opener = nullptr;
     // What the print, preview and sizing commands make their print engine from.
     PrintSystemFactory print_system = nullptr;
+    // Brings the main window to the front when a sign-in returns; none without a window.
+    std::function<void()> present_main_window = nullptr;
 };
 
 enum class RunsOn { InvokingThread, Task };

@@ -7,12 +7,15 @@
 #include "artwork/test_artwork.hpp"
 #include "automation/config.hpp"
 #include "calibration/records.hpp"
+#include "events_api/records.hpp"
 #include "json/record.hpp"
+#include "main/account_commands.hpp"
 #include "main/assistant_commands.hpp"
 #include "main/automation_commands.hpp"
 #include "main/booth_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
+#include "main/live_events_commands.hpp"
 #include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
 #include "main/preview_commands.hpp"
@@ -38,28 +41,8 @@ Status check_record(const json::Value& value) {
     return {};
 }
 
-// Where live-event data comes from.
-enum class EventSource { Corvanta, Emulator };
-
-}  // namespace
-
-}  // namespace app
-
-template <>
-struct json::Enum<app::EventSource> {
-    static constexpr std::string_view name = "Source";
-    static constexpr std::array<std::pair<app::EventSource, std::string_view>, 2> variants{{
-        {app::EventSource::Corvanta, "corvanta"},
-        {app::EventSource::Emulator, "emulator"},
-    }};
-};
-
-namespace app {
-
-namespace {
-
 Status check_event_source(const json::Value& value) {
-    auto read = json::Codec<EventSource>::read(value, json::ReadContext{});
+    auto read = json::Codec<events_api::Source>::read(value, json::ReadContext{});
     if (!read)
         return fail(std::move(read).error());
     return {};
@@ -214,12 +197,6 @@ constexpr std::array<Parameter, 4> assistant_start{u16("port"), boolean("allowLa
 constexpr std::array<Parameter, 1> auth_sign_in{optional_boolean("manualBrowser")};
 constexpr std::array<Parameter, 1> auth_session{optional_boolean("recheck")};
 
-// Makes a pending sign-in stale.
-CommandReply auth_cancel(const CommandContext& context, const Arguments&) {
-    context.backend->auth_state->sign_in_generation.fetch_add(1);
-    return nlohmann::json(nullptr);
-}
-
 constexpr RunsOn task = RunsOn::Task;
 constexpr RunsOn here = RunsOn::InvokingThread;
 
@@ -295,22 +272,22 @@ const std::array<Command, 76> commands{{
     {"live_events_prepare_sheet", task, live_events_prepare_sheet},
     {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail},
     {"live_events_history", task, source_only},
-    {"live_events_catalog", task, live_events_catalog},
+    {"live_events_catalog", task, live_events_catalog, nullptr, live_events_catalog_command},
     {"live_events_thumbnail", task, live_events_thumbnail},
     {"live_events_preview", task, live_events_preview},
-    {"live_events_list", task, source_only},
+    {"live_events_list", task, source_only, nullptr, live_events_list_command},
     // Assistant.
     {"assistant_jobs", task, {}, nullptr, assistant_jobs_command},
     {"assistant_status", here, {}, assistant_status_command},
     {"assistant_start", here, assistant_start, assistant_start_command},
     {"assistant_stop", here, {}, assistant_stop_command},
     // Account.
-    {"auth_sign_out", task, {}},
-    {"auth_cancel", here, {}, auth_cancel},
-    {"auth_sign_in", task, auth_sign_in},
-    {"auth_session", task, auth_session},
-    {"auth_reopen_browser", here, {}},
-    {"auth_pending_url", here, {}},
+    {"auth_sign_out", task, {}, nullptr, auth_sign_out_command},
+    {"auth_cancel", here, {}, auth_cancel_command},
+    {"auth_sign_in", task, auth_sign_in, nullptr, auth_sign_in_command},
+    {"auth_session", task, auth_session, nullptr, auth_session_command},
+    {"auth_reopen_browser", here, {}, auth_reopen_browser_command},
+    {"auth_pending_url", here, {}, auth_pending_url_command},
 }};
 
 // Every command name is this long; any other length is unknown without comparing.

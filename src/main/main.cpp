@@ -19,6 +19,7 @@
 #include "platform/gtk_display.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/gtk_open.hpp"
+#include "platform/gtk_window_present.hpp"
 #include "platform/system_allocator.hpp"
 
 namespace {
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     app::start_update_checks(**backend, *runtime);
     auto handler = std::make_shared<app::CommandHandler>(
         app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>(),
-                            platform::desktop_document_opener(), app::cups_print_system});
+                            platform::desktop_document_opener(), app::cups_print_system,
+                            platform::present_main_window});
     const auto shown = app::run_main_window(
         {.context = app_context,
          .data_folder = (*backend)->data_dir,

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "main/account_commands.hpp"
 #include "main/app_config.hpp"
 #include "main/data_folder_tidy.hpp"
 #include "main/update_job_sources.hpp"
@@ -72,7 +73,9 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
 
     auto assistant_runtime = std::make_shared<assistant::AssistantRuntime>();
     auto automation_controller = std::make_shared<automation::Controller>(data_dir);
-    auto auth_state = std::make_shared<auth::AuthState>(options.app_identifier, data_dir);
+    auto auth_state =
+        std::make_shared<auth::AuthState>(auth::AuthState{std::make_shared<auth::Runtime>(
+            options.app_identifier, data_dir, options.cloud.value_or(build_cloud_settings()))});
     auto live_events_runtime = std::make_shared<live_events::Runtime>();
     auto backend = std::make_shared<Backend>(Backend{
         .data_dir = data_dir,
@@ -90,6 +93,7 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
 }
 
 void on_exit_requested(Backend& backend) {
+    end_pending_sign_in(backend);
     const BackendUpdateSources sources(backend);
     const updates::InstallerStarter start =
         updates::facility_installer(backend.update_runtime->settings());

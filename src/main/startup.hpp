@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "auth/cloud_settings.hpp"
 #include "main/backend.hpp"
 #include "main/print_system.hpp"
 #include "platform/async_runtime.hpp"
@@ -23,6 +24,8 @@ struct StartupOptions {
     // The data folder to use; without one, the per-user data folder of the identifier.
     std::optional<std::filesystem::path> data_dir;
     updates::UpdateSettings update_settings{};
+    // The cloud account to use; without one, the build's.
+    std::optional<auth::CloudSettings> cloud = std::nullopt;
 };
 
 // The self-update settings of this build's configuration.
@@ -36,8 +39,9 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options);
 // Starts the automatic update checks on the run time (only under the production identifier).
 void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime);
 
-// When the user asked to exit (the last window closed): the exit-time update step first, then the
-// job sources are told to stop. Nothing here waits for them.
+// When the user asked to exit (the last window closed): a waiting sign-in is ended first, as it
+// holds a blocking-pool thread the exit joins; then the exit-time update step, then the job
+// sources are told to stop. Nothing here waits for them.
 void on_exit_requested(Backend& backend);
 
 // When the event loop ends: the job sources are told to stop (again, which changes nothing), and

@@ -29,7 +29,7 @@ Result<std::uint64_t> call_number_of(std::string_view option, std::string_view t
 bool known_option(std::string_view option) {
     for (const std::string_view known :
          {"--data-dir", "--dialogs", "--serve", "--kill-before-file-call", "--kill-after-file-call",
-          "--file-call-log", "--installer-runner"})
+          "--file-call-log", "--installer-runner", "--cloud-api", "--cloud-web", "--cloud-ca"})
         if (option == known)
             return true;
     return option.starts_with("--update-");
@@ -79,7 +79,8 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
         const std::string_view option = arguments[i];
         if (!known_option(option))
             return fail("unknown option \"" + std::string(option) +
-                        "\"; use --data-dir DIR, --dialogs FILE or --serve PORT");
+                        "\"; use --data-dir DIR, --dialogs FILE, --serve PORT, --cloud-api "
+                        "HOST:PORT, --cloud-web HOST:PORT or --cloud-ca FILE");
         if (option.starts_with("--update-") || option == "--installer-runner") {
             TRY(take_update_option(options, option, arguments, i));
             continue;
@@ -91,6 +92,12 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
             options.data_dir = std::filesystem::path(value);
         else if (option == "--dialogs")
             options.dialogs = std::filesystem::path(value);
+        else if (option == "--cloud-api")
+            options.cloud_api = std::string(value);
+        else if (option == "--cloud-web")
+            options.cloud_web = std::string(value);
+        else if (option == "--cloud-ca")
+            options.cloud_ca = std::filesystem::path(value);
         else if (option == "--serve")
             options.serve_port = TRY(port_of(value));
         else if (option == "--kill-before-file-call")

@@ -1,11 +1,14 @@
 #pragma once
 // The test host's command line: --data-dir DIR (else the application's own data folder),
 // --dialogs FILE (the scripted dialog answers) and --serve PORT (the front end and POST /ipc on
-// 127.0.0.1). For hot-folder runs cut short: --kill-before-file-call N and
+// 127.0.0.1); --cloud-api HOST:PORT and --cloud-web HOST:PORT (the account's hosts, else a closed
+// loopback port) and --cloud-ca FILE (certificates every cloud client trusts instead of the
+// system's). For hot-folder runs cut short: --kill-before-file-call N and
 // --kill-after-file-call N end the host by SIGKILL at a run's Nth file call, and
 // --file-call-log FILE lists those calls. --update-endpoint URL (given twice: the first, then the
-// second manifest address), --update-ca FILE (trust only its roots), --update-pubkey TEXT ("" for no
-// key) and --installer-runner PROGRAM (started in front of a downloaded installer, with its arguments).
+// second manifest address), --update-ca FILE (trust only its roots), --update-pubkey TEXT ("" for
+// no key) and --installer-runner PROGRAM (started in front of a downloaded installer, with its
+// arguments).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +26,9 @@ struct TestHostOptions {
     std::optional<std::filesystem::path> data_dir;
     std::optional<std::filesystem::path> dialogs;
     std::optional<std::uint16_t> serve_port;
+    std::optional<std::string> cloud_api;
+    std::optional<std::string> cloud_web;
+    std::optional<std::filesystem::path> cloud_ca;
     std::optional<std::uint64_t> kill_before_file_call;
     std::optional<std::uint64_t> kill_after_file_call;
     std::optional<std::filesystem::path> file_call_log;

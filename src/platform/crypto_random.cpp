@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/system_error.hpp"
 
@@ -19,6 +20,14 @@ Status secure_random_bytes(std::span<std::uint8_t> bytes) {
         bytes = bytes.subspan(static_cast<std::size_t>(got));
     }
     return {};
+}
+
+std::array<std::uint8_t, 32> random_32_bytes() {
+    std::array<std::uint8_t, 32> bytes{};
+    // Without a random source no secret of ours would be safe to make.
+    if (!secure_random_bytes(bytes))
+        std::abort();
+    return bytes;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// Bytes from the system's cryptographically secure random source.
+// Bytes from the operating system's cryptographic random source.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -9,5 +10,8 @@ namespace platform {
 
 // Fills every byte, or answers the source's system error text.
 Status secure_random_bytes(std::span<std::uint8_t> bytes);
+
+// Blocks only until the system's source is seeded, which happens once at boot.
+std::array<std::uint8_t, 32> random_32_bytes();
 
 }  // namespace platform

@@ -108,7 +108,7 @@ TEST_F(CommandHandlerTest, UnknownNameIsAnsweredAtOnce) {
 }
 
 TEST_F(CommandHandlerTest, AuthCancelRaisesTheSignInGenerationByOne) {
-    auto& generation = context.backend->auth_state->sign_in_generation;
+    auto& generation = context.backend->auth_state->runtime->generation;
     EXPECT_EQ(generation.load(), 0u);
     invoke("auth_cancel", nlohmann::json::object());
     invoke("auth_cancel", nlohmann::json::object());

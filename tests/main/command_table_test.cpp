@@ -244,7 +244,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"assistant_stop", "{}"},
         {"auth_sign_out", "{}"},
         {"auth_cancel", "{}"},
-        {"auth_sign_in", R"({"manualBrowser":true})"},
+        // A sign-in waits for the browser's callback; here only its arguments are checked, the
+        // sign-in itself is in tests/auth.
+        {"auth_sign_in", R"({"manualBrowser":"yes"})"},
         {"auth_session", "{}"},
         {"auth_reopen_browser", "{}"},
         {"auth_pending_url", "{}"},
@@ -292,10 +294,19 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "assistant_jobs",
                                       "assistant_status",
                                       "assistant_start",
-                                      "assistant_stop"};
+                                      "assistant_stop",
+                                      "auth_sign_out",
+                                      "auth_session",
+                                      "auth_reopen_browser",
+                                      "auth_pending_url",
+                                      "live_events_list",
+                                      "live_events_catalog"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
-        std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
+        std::string answer = name == "auth_cancel" ? R"({"ok":null})"
+                             : name == "auth_sign_in"
+                                 ? invalid("manualBrowser", name,
+                                           R"(invalid type: string \"yes\", expected a boolean)")
                              : built.contains(name) ? kAnswered
                                                     : unavailable(name);
         cases.push_back({R"({"cmd":")" + name + R"(","args":)" + arguments + "}", answer});
@@ -311,6 +322,8 @@ TEST_F(CommandTableTest, AbsentOptionalsAndUnknownKeysAreAccepted) {
          kAnswered},
         {R"({"cmd":"print_file","args":{"filePath":"/a.pdf","presetId":"p","acceptMarginClipping":true,"copies":99,"expectedPreset":"ab"}})",
          kAnswered},
+        {R"({"cmd":"live_events_list","args":{"source":{"emulator":null}}})",
+         R"({"error":"Development event sources are unavailable in public Print."})"},
         {R"({"cmd":"calibration_begin"})", neither_preset_nor_printer},
         {R"({"cmd":"calibration_begin","args":null})", neither_preset_nor_printer},
         {R"({"cmd":"get_printers","args":{"presetId":5}})", kAnswered},

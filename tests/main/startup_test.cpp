@@ -113,9 +113,11 @@ TEST(Startup, BackendHoldsAFreeOneHolderLockAndIdleJobSources) {
     EXPECT_FALSE((*backend)->automation_controller->state().running);
     EXPECT_FALSE((*backend)->live_events_runtime->running());
     EXPECT_FALSE((*backend)->live_events_runtime->stop_requested());
-    EXPECT_EQ((*backend)->auth_state->app_identifier, kIdentifier);
-    EXPECT_EQ((*backend)->auth_state->data_dir, home.path());
-    EXPECT_EQ((*backend)->auth_state->sign_in_generation.load(), 0u);
+    const auth::Runtime& account = *(*backend)->auth_state->runtime;
+    EXPECT_EQ(account.identifier, kIdentifier);
+    EXPECT_EQ(account.data_dir, home.path());
+    EXPECT_EQ(account.generation.load(), 0u);
+    EXPECT_FALSE(account.signing_in.load());
     EXPECT_NE((*backend)->update_runtime, nullptr);
 }
 

@@ -135,12 +135,20 @@ TEST(TestHostOptions, TakesTheThreeOptions) {
     EXPECT_EQ(all->data_dir, path("/data"));
     EXPECT_EQ(all->dialogs, path("/d.jsonl"));
     EXPECT_EQ(all->serve_port, 8123);
+
+    auto cloud = parse({"--cloud-api", "127.0.0.1:4431", "--cloud-web", "127.0.0.1:4432",
+                        "--cloud-ca", "/ca.pem"});
+    ASSERT_TRUE(cloud) << cloud.error();
+    EXPECT_EQ(cloud->cloud_api, "127.0.0.1:4431");
+    EXPECT_EQ(cloud->cloud_web, "127.0.0.1:4432");
+    EXPECT_EQ(cloud->cloud_ca, path("/ca.pem"));
+    EXPECT_FALSE(none->cloud_api || none->cloud_web || none->cloud_ca);
 }
 
 TEST(TestHostOptions, RefusesWhatItDoesNotKnow) {
     const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases{
         {{"--data"},
-         R"(unknown option "--data"; use --data-dir DIR, --dialogs FILE or --serve PORT)"},
+         R"(unknown option "--data"; use --data-dir DIR, --dialogs FILE, --serve PORT, --cloud-api HOST:PORT, --cloud-web HOST:PORT or --cloud-ca FILE)"},
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--serve", "0"}, R"(--serve needs a port between 1 and 65535, not "0")"},
         {{"--serve", "65536"}, R"(--serve needs a port between 1 and 65535, not "65536")"},
@@ -159,7 +167,7 @@ TEST(TestHost, BadOptionsAndDialogFilesEndItBeforeStartUp) {
     const std::string data = (home.path() / "data").string();
     // clang-format off
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"--bogus"}, "unknown option \"--bogus\"; use --data-dir DIR, --dialogs FILE or --serve PORT\n"},
+        {{"--bogus"}, "unknown option \"--bogus\"; use --data-dir DIR, --dialogs FILE, --serve PORT, --cloud-api HOST:PORT, --cloud-web HOST:PORT or --cloud-ca FILE\n"},
         {{"--data-dir", data, "--dialogs", (home.path() / "dialogs.jsonl").string()}, "dialog answers, line 1: unknown dialog kind \"pick\"\n"},
         {{"--data-dir", data, "--dialogs", (home.path() / "missing.jsonl").string()}, "Could not read " + (home.path() / "missing.jsonl").string() + ": No such file or directory (os error 2)\n"},
     };

@@ -154,9 +154,26 @@ void TestHost::kill_hard() {
     wait();
 }
 
+bool TestHost::wait_for_error_text(std::string_view text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (errors_read_.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{errors_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(errors_, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        errors_read_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 std::string TestHost::error_output() {
     wait();
-    std::string text;
+    std::string text = errors_read_;
     char buffer[4096];
     ssize_t got;
     while ((got = ::read(errors_, buffer, sizeof buffer)) > 0)

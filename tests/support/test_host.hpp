@@ -3,6 +3,7 @@
 // one line each, answers come back one line each.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,13 +39,17 @@ class TestHost {
     void kill_hard();
     // What the host wrote on standard error, once it has ended.
     std::string error_output();
+    // Waits until the host has written `text` on standard error; false when it did not in time
+    // or ended first.
+    bool wait_for_error_text(std::string_view text, std::chrono::milliseconds limit);
 
   private:
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
     int errors_ = -1;
-    std::string pending_;  // output read past the last answer line
+    std::string pending_;      // output read past the last answer line
+    std::string errors_read_;  // standard error read before the end
     int status_ = -1;
 };
 

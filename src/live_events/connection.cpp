@@ -1,0 +1,93 @@
+#include "live_events/connection.hpp"
+
+#include "events_api/events_client.hpp"
+#include "state/ids.hpp"
+
+namespace live_events {
+
+namespace {
+
+constexpr const char* emulator_refused_text =
+    "Development event sources are unavailable in public Print.";
+
+// Digits with an optional "+" first, within 64 bits.
+bool unsigned_decimal(std::string_view text) {
+    if (text.starts_with("+"))
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+}  // namespace
+
+platform::Task<Result<Connection>> Connection::open(platform::AsyncRuntime& runtime,
+                                                    std::shared_ptr<auth::Runtime> auth,
+                                                    events_api::Source source) {
+    if (source == events_api::Source::Emulator)
+        co_return fail(emulator_refused_text);
+    auto probing = events_api::request<events_api::Page<events_api::ApiEvent>>(
+        runtime, auth, events_api::account_probe_path(), std::nullopt, false);
+    auto probe = co_await std::move(probing);
+    if (!probe)
+        co_return fail(std::move(probe).error());
+    if (Status page = probe->value.check(1); !page)
+        co_return fail(std::move(page).error());
+    co_return Connection{probe->account_id, std::move(auth), source};
+}
+
+platform::Task<Result<std::vector<Sheet>>> Connection::sheets(platform::AsyncRuntime& runtime,
+                                                              std::string event_id) const {
+    if (Status valid = state::validate_id(event_id); !valid)
+        co_return fail(std::move(valid).error());
+    std::vector<Sheet> found;
+    for (std::uint32_t page = 1;; ++page) {
+        if (page > most_sheet_pages)
+            co_return fail("Too many pending sheet pages. Watching stopped safely.");
+        auto asking = events_api::request<events_api::Page<events_api::ApiSheet>>(
+            runtime, auth, events_api::sheets_path(event_id, page), account, false);
+        auto answer = co_await std::move(asking);
+        if (!answer)
+            co_return fail(std::move(answer).error());
+        if (Status checked = answer->value.check(page); !checked)
+            co_return fail(std::move(checked).error());
+        for (const events_api::ApiSheet& print : answer->value.data) {
+            if (!print.file_url)
+                continue;
+            auto sheet = print.metadata();
+            if (!sheet)
+                co_return fail(std::move(sheet).error());
+            found.push_back(std::move(sheet).take());
+        }
+        if (page >= answer->value.total_pages)
+            co_return found;
+    }
+}
+
+platform::Task<Status> Connection::acknowledge(platform::AsyncRuntime& runtime,
+                                               std::string event_id, std::string sheet_id) const {
+    if (!account)
+        co_return Status{};
+    if (Status valid = state::validate_id(event_id); !valid)
+        co_return fail(std::move(valid).error());
+    if (!unsigned_decimal(sheet_id))
+        co_return fail("Invalid sheet ID.");
+    // The sheet id goes into the path as it was given.
+    auto sending = events_api::request<events_api::ApiSheet>(
+        runtime, auth, "/api/v1/events/" + event_id + "/prints/" + sheet_id, account, true);
+    auto answer = co_await std::move(sending);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return Status{};
+}
+
+}  // namespace live_events

@@ -1,0 +1,173 @@
+#!/ usr / bin / env python3
+"""A scripted HTTPS server on 127.0.0.1 standing in for the cloud account and events service.
+
+Usage: fake_account_server.py FOLDER OWNER_TOKEN
+
+Makes a test certificate authority and a server certificate for 127.0.0.1 in FOLDER with openssl,
+listens on a port the system picks and writes one line on standard output:
+    {"port": N, "ca": "FOLDER/ca.pem"}
+GET /__owner answers OWNER_TOKEN, so a client can check that what answers is this server.
+
+Standard input takes one JSON command a line and answers each with one JSON line:
+    {"op": "reply", "path": "/api/oauth/token", "status": 200, "headers": [["Retry-After", "30"]],
+     "body": "...", "delay": 0.0, "drop": false}
+                                       queue a reply for the path (any method, query ignored);
+                                       with "drop" the connection closes without an answer
+    {"op": "default", "path": ..., ...}   the reply when the queue of the path is empty
+    {"op": "log"}                      every request so far
+    {"op": "clear"}                    forget the log
+    {"op": "reset"}                    forget the log and every reply
+A path with neither a queued nor a default reply is answered 404.
+Each logged request: method, path, query, headers (pairs in order), body, form (pairs in order),
+start and end (seconds, monotonic clock).
+"""
+import http.server
+import json
+import os
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+lock = threading.Lock()
+queues = {}
+defaults = {}
+log = []
+
+
+def make_certificates(folder):
+    def openssl(*arguments):
+        subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, request = os.path.join(folder, "server.key"), os.path.join(folder, "server.csr")
+    certificate = os.path.join(folder, "server.pem")
+    extensions = os.path.join(folder, "server.ext")
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
+            "-days", "2", "-subj", "/CN=CORVANTA test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
+            "-subj", "/CN=127.0.0.1")
+    with open(extensions, "w") as out:
+        out.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", request, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+            "-out", certificate, "-days", "2", "-extfile", extensions)
+    return ca, certificate, key
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    owner = ""
+
+    def log_message(self, *arguments):
+        pass
+
+    def handle_any(self):
+        start = time.monotonic()
+        url = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+        if url.path == "/__owner":
+            self.answer({"status": 200, "body": Handler.owner})
+            return
+        entry = {
+            "method": self.command,
+            "path": url.path,
+            "query": url.query,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": body,
+            "form": [[k, v] for k, v in urllib.parse.parse_qsl(body, keep_blank_values=True)],
+            "start": start,
+        }
+        with lock:
+            queue = queues.get(url.path)
+            reply = queue.pop(0) if queue else defaults.get(url.path)
+            log.append(entry)
+        if reply is None:
+            reply = {"status": 404, "body": "{\"error\":\"not_found\"}"}
+        if reply.get("delay"):
+            time.sleep(float(reply["delay"]))
+        if reply.get("drop"):
+#No answer at all : the connection ends under the client.
+            self.close_connection = True
+            with lock:
+                entry["end"] = time.monotonic()
+            return
+        try:
+            self.answer(reply)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass
+        with lock:
+            entry["end"] = time.monotonic()
+
+    def answer(self, reply):
+        body = reply.get("body", "").encode("utf-8")
+        self.send_response(int(reply.get("status", 200)))
+        for name, value in reply.get("headers", []):
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    do_GET = handle_any
+    do_POST = handle_any
+    do_PATCH = handle_any
+    do_PUT = handle_any
+    do_DELETE = handle_any
+
+
+def serve_commands():
+    for line in sys.stdin:
+        if not line.strip():
+            continue
+        command = json.loads(line)
+        with lock:
+            op = command.get("op")
+            if op == "reply":
+                queues.setdefault(command["path"], []).append(command)
+                answer = {"ok": True}
+            elif op == "default":
+                defaults[command["path"]] = command
+                answer = {"ok": True}
+            elif op == "log":
+                answer = {"log": list(log)}
+            elif op == "clear":
+                log.clear()
+                answer = {"ok": True}
+            elif op == "reset":
+                log.clear()
+                queues.clear()
+                defaults.clear()
+                answer = {"ok": True}
+            else:
+                answer = {"error": "unknown op"}
+        sys.stdout.write(json.dumps(answer) + "\n")
+        sys.stdout.flush()
+
+
+def main():
+    folder, Handler.owner = sys.argv[1], sys.argv[2]
+    os.makedirs(folder, exist_ok=True)
+    ca, certificate, key = make_certificates(folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+#The handshake happens in each request's thread, so a silent client holds up no other.
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdout.write(json.dumps({"port": server.server_address[1], "ca": ca}) + "\n")
+    sys.stdout.flush()
+    serve_commands()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
