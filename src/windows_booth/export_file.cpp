@@ -10,6 +10,7 @@
 
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 
 namespace windows_booth {
 
@@ -36,7 +37,7 @@ Answer wait_for_dialog(Open open) {
 
 Chosen ask_for_destination(platform::SystemDialogs& dialogs, const std::filesystem::path& source) {
     return wait_for_dialog<Chosen>([&](platform::DialogCallback<std::filesystem::path> done) {
-        dialogs.save_file({{}, source.filename().string()}, std::move(done));
+        dialogs.save_file({{}, platform::lossy_path_text(source.filename())}, std::move(done));
     });
 }
 
