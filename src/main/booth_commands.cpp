@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "booth/artwork_export.hpp"
+#include "booth/capture.hpp"
+#include "booth/capture_filters.hpp"
 #include "booth/composite.hpp"
+#include "booth/guest_data.hpp"
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
 #include "booth/render.hpp"
@@ -98,6 +101,33 @@ platform::Task<CommandReply> booth_template_exchange_command(CommandContext cont
     if (!answer)
         co_return fail(std::move(answer).error());
     co_return *answer;
+}
+
+platform::Task<CommandReply> booth_save_capture_command(CommandContext context,
+                                                        Arguments arguments) {
+    const json::Tree& guest_data = arguments.value("guestData");
+    if (Status valid = booth::validate_guest_data(guest_data); !valid)
+        co_return fail(std::move(valid).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    Result<json::Tree> saved = booth::save_capture(context.backend->data_dir,
+                                                   arguments.value("eventId").get<std::string>(),
+                                                   arguments.value("frames"), guest_data);
+    if (!saved)
+        co_return fail(std::move(saved).error());
+    co_return std::move(saved).take();
+}
+
+CommandReply booth_read_cube_command(const CommandContext& context, const Arguments& arguments) {
+    Result<std::string> text =
+        booth::read_cube(context.backend->data_dir, arguments.value("path").get<std::string>());
+    if (!text)
+        return fail(std::move(text).error());
+    return json::Tree(std::move(text).take());
+}
+
+CommandReply booth_capture_capabilities_command(const CommandContext&, const Arguments&) {
+    return booth::capture_capabilities();
 }
 
 }  // namespace app

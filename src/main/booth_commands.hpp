@@ -20,4 +20,10 @@ platform::Task<CommandReply> booth_export_artwork_command(CommandContext context
 platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
                                                              Arguments arguments);
 
+platform::Task<CommandReply> booth_save_capture_command(CommandContext context,
+                                                        Arguments arguments);
+CommandReply booth_read_cube_command(const CommandContext& context, const Arguments& arguments);
+CommandReply booth_capture_capabilities_command(const CommandContext& context,
+                                                const Arguments& arguments);
+
 }  // namespace app

@@ -277,9 +277,9 @@ const std::array<Command, 76> commands{{
     {"booth_video", task, booth_video},
     {"booth_cameras", task, {}},
     {"booth_photos", task, booth_photos},
-    {"booth_save_capture", task, booth_save_capture},
-    {"booth_read_cube", here, booth_read_cube},
-    {"booth_capture_capabilities", here, {}},
+    {"booth_save_capture", task, booth_save_capture, nullptr, booth_save_capture_command},
+    {"booth_read_cube", here, booth_read_cube, booth_read_cube_command},
+    {"booth_capture_capabilities", here, {}, booth_capture_capabilities_command},
     // Updates.
     {"update_install", task, {}},
     {"update_preferences", here, update_preferences},
