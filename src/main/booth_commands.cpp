@@ -7,9 +7,11 @@
 #include "booth/capture_filters.hpp"
 #include "booth/composite.hpp"
 #include "booth/guest_data.hpp"
+#include "booth/helper.hpp"
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
 #include "booth/render.hpp"
+#include "booth/responses.hpp"
 #include "booth/session_listing.hpp"
 #include "booth/template_exchange.hpp"
 #include "main/command_reply.hpp"
@@ -128,6 +130,41 @@ CommandReply booth_read_cube_command(const CommandContext& context, const Argume
 
 CommandReply booth_capture_capabilities_command(const CommandContext&, const Arguments&) {
     return booth::capture_capabilities();
+}
+
+platform::Task<CommandReply> booth_export_responses_command(CommandContext context,
+                                                            Arguments arguments) {
+    Result<std::filesystem::path> csv = fail("");
+    {
+        auto waiting = context.backend->backend_lock->wait();
+        const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+        csv = booth::write_responses(context.backend->data_dir,
+                                     arguments.value("eventId").get<std::string>());
+    }
+    if (!csv)
+        co_return fail(std::move(csv).error());
+    // The file is written; the helper runs without the lock.
+    auto exporting =
+        booth::helper(*context.runtime, platform::resource_folder(),
+                      booth::HelperCall{"export", booth::exports_folder(context.backend->data_dir),
+                                        booth::export_request(*csv)});
+    Result<json::Tree> answer = co_await std::move(exporting);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return std::move(answer).take();
+}
+
+platform::Task<CommandReply> booth_clear_responses_command(CommandContext context,
+                                                           Arguments arguments) {
+    if (!arguments.value("confirmed").get<bool>())
+        co_return fail("Confirm response deletion first");
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    Result<std::uint32_t> cleared = booth::clear_responses(
+        context.backend->data_dir, arguments.value("eventId").get<std::string>());
+    if (!cleared)
+        co_return fail(std::move(cleared).error());
+    co_return json::Tree(*cleared);
 }
 
 }  // namespace app

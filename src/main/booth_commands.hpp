@@ -26,4 +26,9 @@ CommandReply booth_read_cube_command(const CommandContext& context, const Argume
 CommandReply booth_capture_capabilities_command(const CommandContext& context,
                                                 const Arguments& arguments);
 
+platform::Task<CommandReply> booth_export_responses_command(CommandContext context,
+                                                            Arguments arguments);
+platform::Task<CommandReply> booth_clear_responses_command(CommandContext context,
+                                                           Arguments arguments);
+
 }  // namespace app
