@@ -13,6 +13,7 @@
 #include "booth/render.hpp"
 #include "booth/responses.hpp"
 #include "booth/session_listing.hpp"
+#include "booth/shares.hpp"
 #include "booth/template_exchange.hpp"
 #include "main/command_reply.hpp"
 #include "platform/async_lock.hpp"
@@ -165,6 +166,49 @@ platform::Task<CommandReply> booth_clear_responses_command(CommandContext contex
     if (!cleared)
         co_return fail(std::move(cleared).error());
     co_return json::Tree(*cleared);
+}
+
+platform::Task<CommandReply> booth_share_artwork_command(CommandContext context,
+                                                         Arguments arguments) {
+    const std::filesystem::path& data_dir = context.backend->data_dir;
+    const booth::ShareRequest request{arguments.value("sessionId").get<std::string>(),
+                                      arguments.value("index").get<std::uint64_t>(),
+                                      arguments.value("kind").get<std::string>(),
+                                      arguments.value("service").get<std::string>(),
+                                      arguments.optional<std::string>("recipient")};
+    if (Status valid = booth::check_share_request(data_dir, request); !valid)
+        co_return fail(std::move(valid).error());
+    Result<booth::StartedShare> started = fail("");
+    {
+        auto waiting = context.backend->backend_lock->wait();
+        const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+        started = booth::start_share(data_dir, request);
+    }
+    if (!started)
+        co_return fail(std::move(started).error());
+    // Other booth commands and prints go on while the helper sends.
+    auto sharing = booth::helper(
+        *context.runtime, platform::resource_folder(),
+        booth::HelperCall{"share", started->folder, std::move(started->helper_request)});
+    Result<json::Tree> outcome = co_await std::move(sharing);
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    Result<json::Tree> answer =
+        booth::finish_share(data_dir, request, started->share_id, std::move(outcome));
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return std::move(answer).take();
+}
+
+platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arguments arguments) {
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    Result<json::Tree> record =
+        booth::ack_share(context.backend->data_dir, arguments.value("sessionId").get<std::string>(),
+                         arguments.value("shareId").get<std::string>());
+    if (!record)
+        co_return fail(std::move(record).error());
+    co_return std::move(record).take();
 }
 
 }  // namespace app

@@ -31,4 +31,8 @@ platform::Task<CommandReply> booth_export_responses_command(CommandContext conte
 platform::Task<CommandReply> booth_clear_responses_command(CommandContext context,
                                                            Arguments arguments);
 
+platform::Task<CommandReply> booth_share_artwork_command(CommandContext context,
+                                                         Arguments arguments);
+platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arguments arguments);
+
 }  // namespace app
