@@ -1,10 +1,10 @@
 #include "booth/capture_filters.hpp"
 
 #include "booth/capture_store.hpp"
-#include "booth/media_names.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "platform/utf8.hpp"
+#include "windows_booth/media_names.hpp"
 
 namespace booth {
 
@@ -18,7 +18,7 @@ Result<std::string> read_cube(const std::filesystem::path& data_dir,
                               const std::filesystem::path& path) {
     const std::filesystem::path root = TRY(canonical_path(capture_store(data_dir)));
     const std::filesystem::path file = TRY(canonical_path(path));
-    if (!path_below(file, root) || lowered_extension(file) != "cube")
+    if (!path_below(file, root) || windows_booth::lowered_extension(file) != "cube")
         return fail("Import the CUBE filter into this application first.");
     platform::FileContent content = platform::read_file_head(file, kMaxCubeBytes + 1);
     if (content.error_number != 0)

@@ -10,6 +10,7 @@
 #include "booth/helper.hpp"
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
+#include "booth/media_import.hpp"
 #include "booth/render.hpp"
 #include "booth/responses.hpp"
 #include "booth/session_listing.hpp"
@@ -209,6 +210,21 @@ platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arg
     if (!record)
         co_return fail(std::move(record).error());
     co_return std::move(record).take();
+}
+
+platform::Task<CommandReply> booth_import_media_command(CommandContext context,
+                                                        Arguments arguments) {
+    std::string kind = arguments.value("kind").get<std::string>();
+    if (Status known = booth::check_media_kind(kind); !known)
+        co_return fail(std::move(known).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto importing = booth::import_media(*context.runtime, context.dialogs,
+                                         context.backend->data_dir, std::move(kind));
+    Result<json::Tree> answer = co_await std::move(importing);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return std::move(answer).take();
 }
 
 }  // namespace app

@@ -35,4 +35,7 @@ platform::Task<CommandReply> booth_share_artwork_command(CommandContext context,
                                                          Arguments arguments);
 platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arguments arguments);
 
+platform::Task<CommandReply> booth_import_media_command(CommandContext context,
+                                                        Arguments arguments);
+
 }  // namespace app

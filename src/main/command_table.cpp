@@ -273,7 +273,7 @@ const std::array<Command, 76> commands{{
     {"booth_ack_share", task, booth_ack_share, nullptr, booth_ack_share_command},
     {"booth_share_artwork", task, booth_share_artwork, nullptr, booth_share_artwork_command},
     {"booth_export_artwork", task, booth_export_artwork, nullptr, booth_export_artwork_command},
-    {"booth_import_media", task, booth_import_media},
+    {"booth_import_media", task, booth_import_media, nullptr, booth_import_media_command},
     {"booth_composite", task, booth_composite, nullptr, booth_composite_command},
     {"booth_video", task, booth_video},
     {"booth_cameras", task, {}},

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-namespace booth {
+namespace windows_booth {
 
 // What follows the last "." of the file name, ASCII letters lower-cased; empty for a name without
 // one or an extension that is not valid UTF-8.
 std::string lowered_extension(const std::filesystem::path& file);
 
-}  // namespace booth
+}  // namespace windows_booth

@@ -1,8 +1,8 @@
-#include "booth/media_names.hpp"
+#include "windows_booth/media_names.hpp"
 
 #include "platform/utf8.hpp"
 
-namespace booth {
+namespace windows_booth {
 
 std::string lowered_extension(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
@@ -19,4 +19,4 @@ std::string lowered_extension(const std::filesystem::path& file) {
     return extension;
 }
 
-}  // namespace booth
+}  // namespace windows_booth
