@@ -11,6 +11,7 @@
 #include "booth/library.hpp"
 #include "booth/library_file.hpp"
 #include "booth/media_import.hpp"
+#include "booth/photo_requests.hpp"
 #include "booth/render.hpp"
 #include "booth/responses.hpp"
 #include "booth/session_listing.hpp"
@@ -222,6 +223,48 @@ platform::Task<CommandReply> booth_import_media_command(CommandContext context,
     auto importing = booth::import_media(*context.runtime, context.dialogs,
                                          context.backend->data_dir, std::move(kind));
     Result<json::Tree> answer = co_await std::move(importing);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return std::move(answer).take();
+}
+
+platform::Task<CommandReply> booth_photos_command(CommandContext context, Arguments arguments) {
+    booth::PhotoRequest request{
+        arguments.value("action").get<std::string>(), arguments.value("count").get<std::uint32_t>(),
+        arguments.optional<std::uint32_t>("countdown"), arguments.value("captureSettings")};
+    if (Status valid = booth::check_photo_request(request); !valid)
+        co_return fail(std::move(valid).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto taking = booth::take_photos(*context.runtime, context.dialogs, context.backend->data_dir,
+                                     platform::resource_folder(), std::move(request));
+    Result<json::Tree> answer = co_await std::move(taking);
+    if (!answer)
+        co_return fail(std::move(answer).error());
+    co_return std::move(answer).take();
+}
+
+platform::Task<CommandReply> booth_video_command(CommandContext context, Arguments arguments) {
+    const json::Tree& guest_data = arguments.value("guestData");
+    if (Status valid = booth::validate_guest_data(guest_data); !valid)
+        co_return fail(std::move(valid).error());
+    const json::Tree& settings = arguments.value("settings");
+    if (Status valid = booth::check_video_settings(context.backend->data_dir, settings); !valid)
+        co_return fail(std::move(valid).error());
+    auto waiting = context.backend->backend_lock->wait();
+    const platform::AsyncLock::Guard holding = co_await std::move(waiting);
+    auto recording = booth::record_video(*context.runtime, context.backend->data_dir,
+                                         platform::resource_folder(), settings, guest_data);
+    Result<json::Tree> record = co_await std::move(recording);
+    if (!record)
+        co_return fail(std::move(record).error());
+    co_return std::move(record).take();
+}
+
+platform::Task<CommandReply> booth_cameras_command(CommandContext context, Arguments) {
+    auto listing = booth::helper(*context.runtime, platform::resource_folder(),
+                                 booth::HelperCall{"cameras", context.backend->data_dir, "{}"});
+    Result<json::Tree> answer = co_await std::move(listing);
     if (!answer)
         co_return fail(std::move(answer).error());
     co_return std::move(answer).take();

@@ -38,4 +38,8 @@ platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arg
 platform::Task<CommandReply> booth_import_media_command(CommandContext context,
                                                         Arguments arguments);
 
+platform::Task<CommandReply> booth_photos_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_video_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_cameras_command(CommandContext context, Arguments arguments);
+
 }  // namespace app
