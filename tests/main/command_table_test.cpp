@@ -284,7 +284,18 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_render",
                                       "booth_composite",
                                       "booth_export_artwork",
-                                      "booth_template_exchange"};
+                                      "booth_template_exchange",
+                                      "booth_save_capture",
+                                      "booth_photos",
+                                      "booth_video",
+                                      "booth_cameras",
+                                      "booth_read_cube",
+                                      "booth_capture_capabilities",
+                                      "booth_import_media",
+                                      "booth_export_responses",
+                                      "booth_clear_responses",
+                                      "booth_share_artwork",
+                                      "booth_ack_share"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel"  ? R"({"ok":null})"
