@@ -4,6 +4,7 @@
 
 #include "booth/capture_store.hpp"
 #include "booth/record_files.hpp"
+#include "booth/session_assets.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
 #include "windows_booth/export_file.hpp"
@@ -12,23 +13,11 @@ namespace booth {
 
 namespace {
 
-// The element itself when it is a path, else its `filePath`.
-Result<std::string> asset_path(const Tree& record, const AssetRequest& request) {
-    const Tree& assets = member(record, request.kind);
-    if (!assets.is_array() || request.index >= assets.size())
-        return fail("Asset unavailable");
-    const Tree& asset = assets[request.index];
-    const Tree& path = asset.is_string() ? asset : member(asset, "filePath");
-    if (!path.is_string())
-        return fail("Missing asset");
-    return path.get<std::string>();
-}
-
 Result<std::filesystem::path> stored_asset(const std::filesystem::path& data_dir,
                                            const AssetRequest& request) {
     const std::filesystem::path file = TRY(session_file(data_dir, request.session_id));
     const Tree record = TRY(read_record(file));
-    const std::string path = TRY(asset_path(record, request));
+    const std::string path = TRY(asset_path(record, request.kind, request.index));
     const std::filesystem::path asset = TRY(canonical_path(path));
     const std::filesystem::path data = TRY(canonical_path(data_dir));
     if (!path_below(asset, sessions_folder(data)) && !path_below(asset, capture_store(data)))

@@ -9,6 +9,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 
@@ -112,8 +113,8 @@ platform::Task<Result<Tree>> render(platform::AsyncRuntime& runtime, std::filesy
     if (Status stored = state::atomic_write(input, json::dump_compact(settings)); !stored)
         co_return fail(std::move(stored).error());
 
-    auto rendering =
-        booth::helper(runtime, std::move(resources), HelperCall{"render", folder, input.string()});
+    auto rendering = booth::helper(runtime, std::move(resources),
+                                   HelperCall{"render", folder, platform::lossy_path_text(input)});
     Result<Tree> answer = co_await std::move(rendering);
     if (!answer)
         co_return fail(std::move(answer).error());

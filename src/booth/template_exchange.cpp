@@ -6,6 +6,7 @@
 #include "booth/helper.hpp"
 #include "booth/record_files.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 #include "windows_booth/export_file.hpp"
@@ -90,8 +91,9 @@ platform::Task<Result<Tree>> import_template(platform::AsyncRuntime& runtime,
         co_return fail(std::move(picked).error());
     if (!picked->has_value())
         co_return fail("Import cancelled.");
-    auto importing = booth::helper(runtime, std::move(resources),
-                                   HelperCall{"templateImport", work, (*picked)->string()});
+    auto importing =
+        booth::helper(runtime, std::move(resources),
+                      HelperCall{"templateImport", work, platform::lossy_path_text(**picked)});
     Result<Tree> answer = co_await std::move(importing);
     if (!answer)
         co_return fail(std::move(answer).error());

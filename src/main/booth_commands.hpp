@@ -20,4 +20,26 @@ platform::Task<CommandReply> booth_export_artwork_command(CommandContext context
 platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
                                                              Arguments arguments);
 
+platform::Task<CommandReply> booth_save_capture_command(CommandContext context,
+                                                        Arguments arguments);
+CommandReply booth_read_cube_command(const CommandContext& context, const Arguments& arguments);
+CommandReply booth_capture_capabilities_command(const CommandContext& context,
+                                                const Arguments& arguments);
+
+platform::Task<CommandReply> booth_export_responses_command(CommandContext context,
+                                                            Arguments arguments);
+platform::Task<CommandReply> booth_clear_responses_command(CommandContext context,
+                                                           Arguments arguments);
+
+platform::Task<CommandReply> booth_share_artwork_command(CommandContext context,
+                                                         Arguments arguments);
+platform::Task<CommandReply> booth_ack_share_command(CommandContext context, Arguments arguments);
+
+platform::Task<CommandReply> booth_import_media_command(CommandContext context,
+                                                        Arguments arguments);
+
+platform::Task<CommandReply> booth_photos_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_video_command(CommandContext context, Arguments arguments);
+platform::Task<CommandReply> booth_cameras_command(CommandContext context, Arguments arguments);
+
 }  // namespace app

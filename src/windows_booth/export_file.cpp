@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
+#include "windows_booth/dialog_wait.hpp"
 
 namespace windows_booth {
 
@@ -20,23 +21,9 @@ constexpr std::size_t kCopyBuffer = 64 * 1024;
 using Chosen = platform::DialogAnswer<std::filesystem::path>;
 using Picked = platform::DialogAnswer<std::vector<std::filesystem::path>>;
 
-// Opens a dialog through `open` and waits for its one answer.
-template <class Answer, class Open>
-Answer wait_for_dialog(Open open) {
-    auto answer = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> given = answer->get_future();
-    open([answer](Answer chosen) { answer->set_value(std::move(chosen)); });
-    try {
-        return given.get();
-    } catch (const std::future_error& error) {
-        // The dialog went away without an answer.
-        return fail(error.what());
-    }
-}
-
 Chosen ask_for_destination(platform::SystemDialogs& dialogs, const std::filesystem::path& source) {
     return wait_for_dialog<Chosen>([&](platform::DialogCallback<std::filesystem::path> done) {
-        dialogs.save_file({{}, source.filename().string()}, std::move(done));
+        dialogs.save_file({{}, platform::lossy_path_text(source.filename())}, std::move(done));
     });
 }
 

@@ -1,7 +1,7 @@
 // The back-end lock around the booth's commands, with requests at once through the host's POST /ipc
 // (standard input answers one at a time): while a print of a 30-page PDF holds the lock, the
-// listing and the library read answer only after it, and a library that fails the rules is refused
-// at once.
+// listing and the library read answer only after it, and a library that fails the rules or a photo
+// request of 31 photos is refused at once.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -149,7 +149,7 @@ std::string ready_preset(ServedHost& served) {
     return id;
 }
 
-TEST(LibraryLock, BoothFilesWaitForAPrintAndAnInvalidLibraryDoesNot) {
+TEST(LibraryLock, BoothFilesWaitForAPrintAndRequestsRefusedUpFrontDoNot) {
     ServedHost served;
     const std::string preset = ready_preset(served);
     ASSERT_FALSE(preset.empty());
@@ -173,15 +173,22 @@ TEST(LibraryLock, BoothFilesWaitForAPrintAndAnInvalidLibraryDoesNot) {
     auto refused = post_at_once(
         served.port(), booth_test::request_line("save_booth_library", {{"library", invalid}}),
         state_file);
+    auto photos = post_at_once(
+        served.port(),
+        booth_test::request_line("booth_photos", {{"action", "demo"}, {"count", 31}}), state_file);
     auto listing = post_at_once(served.port(), R"({"cmd":"booth_sessions"})", state_file);
     auto library = post_at_once(served.port(), R"({"cmd":"booth_library"})", state_file);
 
     const Answered refused_answer = refused.get();
     EXPECT_EQ(refused_answer.line, R"({"error":"Unsupported event library"})");
+    const Answered photos_answer = photos.get();
+    EXPECT_EQ(photos_answer.line, R"({"error":"Invalid capture request"})");
     const Answered printed = print.get();
     EXPECT_EQ(Json::parse(printed.line)["ok"]["status"], "submitted") << printed.line;
     EXPECT_LT(refused_answer.at, printed.at);
     EXPECT_TRUE(refused_answer.print_running);
+    EXPECT_LT(photos_answer.at, printed.at);
+    EXPECT_TRUE(photos_answer.print_running);
 
     const Answered listed = listing.get();
     const Answered read = library.get();

@@ -300,7 +300,18 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "auth_reopen_browser",
                                       "auth_pending_url",
                                       "live_events_list",
-                                      "live_events_catalog"};
+                                      "live_events_catalog",
+                                      "booth_save_capture",
+                                      "booth_photos",
+                                      "booth_video",
+                                      "booth_cameras",
+                                      "booth_read_cube",
+                                      "booth_capture_capabilities",
+                                      "booth_import_media",
+                                      "booth_export_responses",
+                                      "booth_clear_responses",
+                                      "booth_share_artwork",
+                                      "booth_ack_share"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"

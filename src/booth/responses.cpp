@@ -1,0 +1,140 @@
+#include "booth/responses.hpp"
+
+#include <system_error>
+
+#include "booth/library_file.hpp"
+#include "booth/record_files.hpp"
+#include "booth/session_file.hpp"
+#include "booth/tree_rules.hpp"
+#include "platform/system_error.hpp"
+#include "platform/unicode_text.hpp"
+#include "state/atomic_write.hpp"
+#include "state/ids.hpp"
+
+namespace booth {
+
+namespace {
+
+constexpr std::string_view kHeader = "Session,Created,Question,Answer,Agreement accepted\r\n";
+
+std::string string_or_empty(const Tree& value) {
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+Status check_event(const std::filesystem::path& data_dir, const std::string& event_id) {
+    const Tree library = TRY(read_record(library_file(data_dir)));
+    const Tree& events = member(library, "events");
+    if (events.is_array()) {
+        for (const Tree& event : events) {
+            if (member(event, "id") == event_id)
+                return {};
+        }
+    }
+    return fail("Unknown event");
+}
+
+void append_lines(std::string& csv, const Tree& record) {
+    const Tree& answers = member(member(record, "guestData"), "answers");
+    if (!answers.is_array())
+        return;
+    const std::string session = csv_cell(string_or_empty(member(record, "id")));
+    const std::string created = csv_cell(json::dump_compact(member(record, "createdAt")));
+    const Tree& accepted = member(member(member(record, "guestData"), "consent"), "accepted");
+    const std::string agreement = csv_cell(json::dump_compact(accepted));
+    for (const Tree& answer : answers) {
+        csv += session + ',' + created + ',' +
+               csv_cell(string_or_empty(member(answer, "question"))) + ',' +
+               csv_cell(string_or_empty(member(answer, "value"))) + ',' + agreement + "\r\n";
+    }
+}
+
+bool of_event(const Tree& record, const std::string& event_id) {
+    return member(record, "eventId") == event_id;
+}
+
+// The session files of "booth" in the listing's order; a folder that cannot be listed has none.
+std::vector<std::filesystem::path> session_files(const std::filesystem::path& data_dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code failed;
+    std::filesystem::directory_iterator entry(sessions_folder(data_dir), failed);
+    for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+        std::error_code error;
+        const std::filesystem::path file = entry->path() / "session.json";
+        if (std::filesystem::is_regular_file(file, error))
+            files.push_back(file);
+    }
+    return files;
+}
+
+// The render request beside the record keeps a copy of the guest's answers.
+Status clear_request_copy(const std::filesystem::path& folder) {
+    const std::filesystem::path request = folder / "input.json";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(request, error))
+        return {};
+    Tree settings = TRY(read_record(request));
+    if (!settings.is_object() || !settings.contains("guestData"))
+        return {};
+    settings.erase("guestData");
+    return state::atomic_write(request, json::dump_compact(settings));
+}
+
+}  // namespace
+
+std::filesystem::path exports_folder(const std::filesystem::path& data_dir) {
+    return data_dir / "exports";
+}
+
+std::string csv_cell(std::string_view text) {
+    const std::string_view visible = platform::trim_white_space(text);
+    std::string cell = "\"";
+    if (!visible.empty() &&
+        std::string_view("=+-@").find(visible.front()) != std::string_view::npos)
+        cell += '\'';
+    for (const char c : text) {
+        if (c == '"')
+            cell += '"';
+        cell += c;
+    }
+    cell += '"';
+    return cell;
+}
+
+Result<std::filesystem::path> write_responses(const std::filesystem::path& data_dir,
+                                              const std::string& event_id) {
+    const std::filesystem::path folder = exports_folder(data_dir);
+    TRY(make_folder(folder));
+    TRY(check_event(data_dir, event_id));
+    std::string csv(kHeader);
+    for (const std::filesystem::path& file : session_files(data_dir)) {
+        const Tree record = TRY(read_record(file));
+        if (of_event(record, event_id) && !member(record, "reprintOf").is_string())
+            append_lines(csv, record);
+    }
+    const std::filesystem::path target = folder / (state::unique_id("responses") + ".csv");
+    TRY(state::atomic_write(target, csv));
+    return target;
+}
+
+std::string export_request(const std::filesystem::path& csv) {
+    return json::dump_compact(Tree{{"name", "Survey responses.csv"}, {"path", csv.string()}});
+}
+
+Result<std::uint32_t> clear_responses(const std::filesystem::path& data_dir,
+                                      const std::string& event_id) {
+    std::uint32_t cleared = 0;
+    for (const std::filesystem::path& file : session_files(data_dir)) {
+        Tree record = TRY(read_record(file));
+        if (!of_event(record, event_id))
+            continue;
+        TRY(clear_request_copy(file.parent_path()));
+        if (record.is_object())
+            record.erase("guestData");
+        record["responsesDeletedAt"] = state::now_ms();
+        TRY(state::atomic_write(file, json::dump_compact(record)));
+        ++cleared;
+    }
+    return cleared;
+}
+
+}  // namespace booth

@@ -1,0 +1,136 @@
+// Guest-response export and clearing through the test host, and the CSV cell rule: formulas are
+// defused, quotes doubled, line breaks and NUL kept inside the quotes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "booth/responses.hpp"
+#include "booth/support_frames.hpp"
+#include "booth/support_library.hpp"
+#include "support/file_content.hpp"
+
+namespace {
+
+using booth_test::Json;
+using testing_support::read_file;
+using namespace std::string_literals;
+
+TEST(CsvCell, FormulasGetAnApostropheAndQuotesAreDoubled) {
+    const struct {
+        std::string text;
+        std::string cell;
+    } cases[] = {
+        {"=1+1", "\"'=1+1\""},
+        {"+49 30", "\"'+49 30\""},
+        {"@home", "\"'@home\""},
+        {"  -x", "\"'  -x\""},
+        {"\xE2\x80\xA8=x", "\"'\xE2\x80\xA8=x\""},  // U+2028 is white space
+        {"a\"b", "\"a\"\"b\""},
+        {"", "\"\""},
+        {"   ", "\"   \""},
+        {"x=1", "\"x=1\""},
+        {"a,b\r\nc\nd\0e"s, "\"a,b\r\nc\nd\0e\""s},
+        {"\t\rx", "\"\t\rx\""},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(booth::csv_cell(row.text), row.cell) << row.text;
+}
+
+constexpr const char* kSecret = "Secret answer 7f3a";
+
+class Responses : public ::testing::Test {
+  protected:
+    static void seed(const std::filesystem::path& data) {
+        testing_support::write_file(
+            data / "event-library.json",
+            Json{{"events", {{{"id", "quiet"}}, {{"id", "wedding"}}}}}.dump());
+        const Json answers = {
+            {{"question", "Toast"}, {"value", "=1+1"}},
+            {{"question", "Quote"}, {"value", "a\"b"}},
+            {{"question", "Dash"}, {"value", "  -x"}},
+            {{"question", "Age"}, {"value", 42}},
+            {{"question", "Lines"}, {"value", "one\r\ntwo\nthree\0four\xE2\x80\xA8"s}},
+            {{"question", "Word"}, {"value", kSecret}}};
+        write_session(data, "booth-1",
+                      {{"id", "booth-1"},
+                       {"eventId", "wedding"},
+                       {"createdAt", 1700000000123},
+                       {"guestData", {{"answers", answers}}}});
+        write_session(data, "booth-2",
+                      {{"id", "booth-2"},
+                       {"eventId", "wedding"},
+                       {"reprintOf", "booth-1"},
+                       {"guestData", {{"answers", answers}}}});
+        write_session(
+            data, "booth-3",
+            {{"id", "booth-3"}, {"eventId", "other"}, {"guestData", {{"answers", answers}}}});
+        write_session(data, "booth-4", {{"id", "booth-4"}, {"eventId", "wedding"}});
+        testing_support::write_file(
+            data / "booth" / "booth-1" / "input.json",
+            Json{
+                {"photos", Json::array()}, {"guestData", {{"answers", answers}}}, {"mode", "booth"}}
+                .dump());
+    }
+    static void write_session(const std::filesystem::path& data, const std::string& id,
+                              const Json& record) {
+        testing_support::write_file(data / "booth" / id / "session.json", record.dump());
+    }
+
+    testing_support::HostSession session{{.dialog_answers = std::nullopt, .seed = seed}};
+};
+
+TEST_F(Responses, TheExportWritesTheFixtureAndAnswersTheHelpersRefusal) {
+    const std::string fixture =
+        "Session,Created,Question,Answer,Agreement accepted\r\n"
+        "\"booth-1\",\"1700000000123\",\"Toast\",\"'=1+1\",\"null\"\r\n"
+        "\"booth-1\",\"1700000000123\",\"Quote\",\"a\"\"b\",\"null\"\r\n"
+        "\"booth-1\",\"1700000000123\",\"Dash\",\"'  -x\",\"null\"\r\n"
+        "\"booth-1\",\"1700000000123\",\"Age\",\"\",\"null\"\r\n"
+        "\"booth-1\",\"1700000000123\",\"Lines\",\"one\r\ntwo\nthree\0four\xE2\x80\xA8\",\"null\"\r\n"s
+        "\"booth-1\",\"1700000000123\",\"Word\",\"Secret answer 7f3a\",\"null\"\r\n";
+    const Json refusal{{"error",
+                        "This feature is not available in the Windows preview yet. Original "
+                        "photos are preserved locally."}};
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(session.call("booth_export_responses", {{"eventId", "wedding"}}), refusal);
+        const auto files = booth_test::tree_of(session.data() / "exports");
+        ASSERT_EQ(files.size(), static_cast<std::size_t>(round));
+        for (const auto& [path, content] : files) {
+            EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("responses-"));
+            EXPECT_EQ(std::filesystem::path(path).extension(), ".csv");
+            EXPECT_EQ(content, fixture);
+        }
+    }
+    EXPECT_EQ(session.call("booth_export_responses", {{"eventId", "quiet"}}), refusal);
+    EXPECT_EQ(session.call("booth_export_responses", {{"eventId", "nobody"}}),
+              Json({{"error", "Unknown event"}}));
+    EXPECT_EQ(booth_test::tree_of(session.data() / "exports").size(), 3u);
+}
+
+TEST_F(Responses, ClearingLeavesNoAnswerInAnySessionFile) {
+    const auto before = booth_test::tree_of(session.data() / "booth");
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", false}}),
+              Json({{"error", "Confirm response deletion first"}}));
+    EXPECT_EQ(booth_test::tree_of(session.data() / "booth"), before);
+
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", true}}),
+              Json({{"ok", 3}}));
+    for (const char* id : {"booth-1", "booth-2"}) {
+        const Json record = Json::parse(read_file(session.data() / "booth" / id / "session.json"));
+        EXPECT_FALSE(record.contains("guestData")) << id;
+        EXPECT_TRUE(record["responsesDeletedAt"].is_number_unsigned()) << id;
+    }
+    EXPECT_EQ(Json::parse(read_file(session.data() / "booth" / "booth-1" / "input.json")),
+              Json({{"photos", Json::array()}, {"mode", "booth"}}));
+    for (const auto& [path, content] : booth_test::tree_of(session.data() / "booth")) {
+        if (path.find("/booth-3/") == std::string::npos) {
+            EXPECT_EQ(content.find(kSecret), std::string::npos) << path;
+        }
+    }
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", true}}),
+              Json({{"ok", 3}}));
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "nobody"}, {"confirmed", true}}),
+              Json({{"ok", 0}}));
+}
+
+}  // namespace
