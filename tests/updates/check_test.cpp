@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/system_error.hpp"
 #include "support/temp_folder.hpp"
 #include "updates/check.hpp"
 #include "updates/preferences.hpp"
@@ -163,6 +164,43 @@ TEST_F(UpdateCheck, TheCheckTimeIsMillisecondsSince1970AndZeroForAClockBeforeIt)
         EXPECT_EQ(runtime->status().phase, "current");
         EXPECT_EQ(runtime->status().last_checked, row.last_checked);
     }
+}
+
+// The facility is not built on an endpoint that is not https or certificates it cannot read: the
+// check fails with that text before anything is asked.
+TEST_F(UpdateCheck, ANonHttpsEndpointOrUnreadableCertificatesFailBeforeAnyRequest) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(server->port(1)) + "/m.json";
+    struct Row {
+        std::string name;
+        updates::UpdateSettings settings;
+        std::string error;
+    };
+    const std::vector<Row> rows{
+        {"http endpoint second",
+         {{server->endpoint(1), plain}, keys.pubkey, certificate.cert, "0.13.14"},
+         "The update endpoint must use HTTPS: " + plain},
+        {"not an address",
+         {{"not a url"}, keys.pubkey, certificate.cert, "0.13.14"},
+         "The update endpoint must use HTTPS: not a url"},
+        {"certificates missing",
+         {{server->endpoint(1)}, keys.pubkey, folder.path() / "missing.pem", "0.13.14"},
+         "Could not read the update certificates: " + platform::system_error_text(ENOENT)},
+        {"certificates a folder",
+         {{server->endpoint(1)}, keys.pubkey, folder.path(), "0.13.14"},
+         "Could not read the update certificates: " + platform::system_error_text(EISDIR)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto runtime =
+            updates::initialize(folder.path() / "data", "com.corvanta.assist", row.settings);
+        const ::Status checked = start_check(runtime, async).get();
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error(), row.error);
+        EXPECT_EQ(runtime->status().phase, "error");
+        EXPECT_EQ(runtime->status().message, row.error);
+        EXPECT_FALSE(runtime->status().last_checked);
+    }
+    EXPECT_TRUE(server->requests().empty());
 }
 
 }  // namespace
