@@ -10,7 +10,6 @@
 #include "updates/bounded_file.hpp"
 #include "updates/cached_update.hpp"
 #include "updates/verify.hpp"
-#include "updates/windows_update.hpp"
 
 namespace updates {
 
@@ -19,8 +18,9 @@ namespace {
 constexpr std::string_view kInstallerName = "pending.exe";
 constexpr std::string_view kRecordName = "pending.json";
 
-std::uint64_t now_milliseconds() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
+// A clock set before 1970 reads 0.
+std::uint64_t milliseconds_since_epoch(std::chrono::system_clock::time_point now) {
+    const auto since = now.time_since_epoch();
     if (since.count() < 0)
         return 0;
     return static_cast<std::uint64_t>(
@@ -100,8 +100,9 @@ platform::Task<::Status> check_body(Runtime& runtime, platform::AsyncRuntime& as
     auto offer = co_await platform::run_blocking(async, std::move(ask));
     if (!offer)
         co_return fail(std::string(check_failed_text));
-    runtime.change_status(
-        [](updates::Status& status) { status.last_checked = now_milliseconds(); });
+    runtime.change_status([now = runtime.wall_clock()](updates::Status& status) {
+        status.last_checked = milliseconds_since_epoch(now);
+    });
     if (!*offer) {
         runtime.set_pending(std::nullopt);
         runtime.change_status([](updates::Status& status) {
@@ -146,7 +147,9 @@ platform::Task<::Status> check_body(Runtime& runtime, platform::AsyncRuntime& as
         co_return stored_files;
     installer = {};
     runtime.set("verifying", verifying_message);
-    auto identify = [root, version = update.version] { return validate_bundle(root, version); };
+    auto identify = [&runtime, root, version = update.version] {
+        return runtime.identify(root, version);
+    };
     auto identified = co_await platform::run_blocking(async, std::move(identify));
     if (!identified)
         co_return identified;

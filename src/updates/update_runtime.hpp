@@ -3,8 +3,10 @@
 // installed, and the flags that keep a check and an install apart. One per process, made at
 // start-up and shared by every update operation.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "json/record.hpp"
 #include "updates/updater.hpp"
+#include "updates/windows_update.hpp"
 
 namespace updates {
 
@@ -66,6 +69,13 @@ class Runtime {
     std::atomic<bool> install_running{false};
     // Set when the process ends: transfers stop at their next progress call, the schedule stops.
     std::atomic<bool> stopping{false};
+
+    // What a check reads `lastChecked` from and how it tests the stored installer's identity;
+    // tests replace them to set the clock or to hold the check while it verifies.
+    std::function<std::chrono::system_clock::time_point()> wall_clock =
+        std::chrono::system_clock::now;
+    std::function<::Status(const std::filesystem::path& folder, std::string_view version)>
+        identify = validate_bundle;
 
   private:
     std::filesystem::path data_dir_;

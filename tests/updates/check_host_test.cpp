@@ -33,6 +33,8 @@ TEST(UpdateCheckHost, StartUpCheckDownloadsVerifiesAndLeavesTheUpdateReady) {
     const auto seen = watch_until([&] { return ipc_ok(port, R"({"cmd":"update_status"})"); },
                                   {"ready", "error"}, 30s);
 
+    // What answered on the port is this host: it reports the same status, check time included.
+    EXPECT_EQ(ipc_ok(port, R"({"cmd":"update_status"})"), status_of(*host));
     EXPECT_EQ(phases_of(seen), (std::vector<std::string>{"checking", "downloading", "ready"}));
     std::vector<std::uint64_t> counts;
     for (const auto& status : seen) {

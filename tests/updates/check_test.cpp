@@ -1,10 +1,12 @@
 // The check in process against the fake update service: the checks that do nothing because
-// another update operation runs or updates are not enabled.
+// another update operation runs or updates are not enabled, the "verifying" phase held open, and
+// the time a check records.
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
+#include "platform/system_error.hpp"
 #include "support/temp_folder.hpp"
 #include "updates/check.hpp"
 #include "updates/preferences.hpp"
@@ -47,6 +49,16 @@ class UpdateCheck : public ::testing::Test {
         certificate = make_certificate(folder.path() / "tls");
         server = std::make_unique<FakeUpdateServer>(certificate, folder.path() / "served");
     }
+    // Serves a built installer as /dl/installer.exe and offers it as 0.13.15; its size.
+    std::size_t offer_installer(const std::string& query = "") {
+        const auto installer = folder.path() / "served" / "installer.exe";
+        const auto bytes = make_installer(folder.path() / "build");
+        testing_support::write_file(
+            installer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        server->set_manifest(1, manifest("0.13.15", server->installer_url("installer.exe", query),
+                                         sign(keys, installer)));
+        return bytes.size();
+    }
     std::shared_ptr<updates::Runtime> runtime_for(const std::string& identifier) {
         return updates::initialize(
             folder.path() / "data", identifier,
@@ -61,13 +73,7 @@ class UpdateCheck : public ::testing::Test {
 };
 
 TEST_F(UpdateCheck, ASecondCheckDuringADownloadDoesNothingAndTheFirstEndsReady) {
-    const auto installer = folder.path() / "served" / "installer.exe";
-    const auto bytes = make_installer(folder.path() / "build");
-    testing_support::write_file(
-        installer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    server->set_manifest(
-        1, manifest("0.13.15", server->installer_url("installer.exe", "trickle=1000,300"),
-                    sign(keys, installer)));
+    offer_installer("trickle=1000,300");
     const auto runtime = runtime_for("com.corvanta.assist");
     auto first = start_check(runtime, async);
     ASSERT_TRUE(wait_for([&] { return runtime->status().downloaded > 0; }));
@@ -98,6 +104,102 @@ TEST_F(UpdateCheck, NothingRunsWhileAnInstallRunsOrOutsideThePublicBuild) {
     EXPECT_EQ(start_check(private_build, async).get().error(),
               "Updates are available in the public Print build.");
     EXPECT_EQ(private_build->status().phase, "idle");
+    EXPECT_TRUE(server->requests().empty());
+}
+
+// The identity test runs on the blocking pool after the download has completed: held there, the
+// status reads "verifying" with the whole download counted, the files stored and nothing pending.
+TEST_F(UpdateCheck, WhileTheStoredInstallerIsVerifiedThePhaseIsVerifying) {
+    const std::size_t size = offer_installer();
+    const auto runtime = runtime_for("com.corvanta.assist");
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    runtime->identify = [&entered, released](const std::filesystem::path& root,
+                                             std::string_view version) {
+        entered.set_value();
+        released.wait_for(20s);
+        return updates::validate_bundle(root, version);
+    };
+    auto check = start_check(runtime, async);
+    const bool held = entered.get_future().wait_for(20s) == std::future_status::ready;
+    const updates::Status verifying = runtime->status();
+    const bool pending_while_held = runtime->pending().has_value();
+    release.set_value();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(verifying.phase, "verifying");
+    EXPECT_EQ(verifying.message, "Verifying the signed update. Printing can continue.");
+    EXPECT_EQ(verifying.version, "0.13.15");
+    EXPECT_EQ(verifying.downloaded, size);
+    EXPECT_EQ(verifying.total, size);
+    EXPECT_FALSE(pending_while_held);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "updates" / "pending.exe"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "updates" / "pending.json"));
+
+    ASSERT_EQ(check.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(check.get());
+    EXPECT_EQ(runtime->status().phase, "ready");
+    EXPECT_TRUE(runtime->pending());
+}
+
+TEST_F(UpdateCheck, TheCheckTimeIsMillisecondsSince1970AndZeroForAClockBeforeIt) {
+    using Clock = std::chrono::system_clock;
+    struct Row {
+        std::string name;
+        Clock::time_point now;
+        std::uint64_t last_checked;
+    };
+    const std::vector<Row> rows{
+        {"before 1970", Clock::time_point(-std::chrono::hours(24 * 365)), 0},
+        {"a millisecond before 1970", Clock::time_point(-1ms), 0},
+        {"1970 itself", Clock::time_point(), 0},
+        {"a later time", Clock::time_point(1'767'139'200'123ms), 1'767'139'200'123},
+    };
+    server->set_manifest(1, manifest("0.13.14", server->installer_url("installer.exe"), "sig"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto runtime = runtime_for("com.corvanta.assist");
+        runtime->wall_clock = [now = row.now] { return now; };
+        EXPECT_TRUE(start_check(runtime, async).get());
+        EXPECT_EQ(runtime->status().phase, "current");
+        EXPECT_EQ(runtime->status().last_checked, row.last_checked);
+    }
+}
+
+// The facility is not built on an endpoint that is not https or certificates it cannot read: the
+// check fails with that text before anything is asked.
+TEST_F(UpdateCheck, ANonHttpsEndpointOrUnreadableCertificatesFailBeforeAnyRequest) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(server->port(1)) + "/m.json";
+    struct Row {
+        std::string name;
+        updates::UpdateSettings settings;
+        std::string error;
+    };
+    const std::vector<Row> rows{
+        {"http endpoint second",
+         {{server->endpoint(1), plain}, keys.pubkey, certificate.cert, "0.13.14"},
+         "The update endpoint must use HTTPS: " + plain},
+        {"not an address",
+         {{"not a url"}, keys.pubkey, certificate.cert, "0.13.14"},
+         "The update endpoint must use HTTPS: not a url"},
+        {"certificates missing",
+         {{server->endpoint(1)}, keys.pubkey, folder.path() / "missing.pem", "0.13.14"},
+         "Could not read the update certificates: " + platform::system_error_text(ENOENT)},
+        {"certificates a folder",
+         {{server->endpoint(1)}, keys.pubkey, folder.path(), "0.13.14"},
+         "Could not read the update certificates: " + platform::system_error_text(EISDIR)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto runtime =
+            updates::initialize(folder.path() / "data", "com.corvanta.assist", row.settings);
+        const ::Status checked = start_check(runtime, async).get();
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error(), row.error);
+        EXPECT_EQ(runtime->status().phase, "error");
+        EXPECT_EQ(runtime->status().message, row.error);
+        EXPECT_FALSE(runtime->status().last_checked);
+    }
     EXPECT_TRUE(server->requests().empty());
 }
 

@@ -208,6 +208,62 @@ TEST(UpdateInstallHost, WithoutARunnerAnInstallerLinuxCannotRunIsNotStarted) {
     EXPECT_EQ(answer(*host, kInstall), nlohmann::json({{"error", kInstallFailed}}));
     EXPECT_TRUE(file_names(install.temporary).empty());
     EXPECT_EQ(status_of(*host)["message"], kInstallFailed);
+    // The clean-up before the start gave nothing up: the instance lock is still this host's.
+    const auto second = testing_support::run_host(install.world.host_arguments(), {},
+                                                  install.world.root() / "home");
+    EXPECT_NE(second.exit_code, 0);
+    EXPECT_EQ(second.error_output,
+              "This CORVANTA application is already running. Use its existing window.\n");
+    EXPECT_EQ(status_of(*host)["phase"], "error");
+}
+
+// At exit the stored installer is read as the command reads it: a pipe, other bytes or an
+// oversized file end in "last-error.txt" and a prompt, normal exit, with nothing started.
+TEST(UpdateInstallHost, AnExitWithABadStoredInstallerRecordsItsTextAndExitsAtOnce) {
+    struct Row {
+        std::string name;
+        std::function<void(const std::filesystem::path& installer)> damage;
+        std::string error;
+    };
+    const std::vector<Row> rows{
+        {"a pipe",
+         [](const std::filesystem::path& installer) {
+             std::filesystem::remove(installer);
+             ::mkfifo(installer.c_str(), 0600);
+         },
+         "Downloaded update is unavailable. Check again."},
+        {"other bytes",
+         [](const std::filesystem::path& installer) {
+             testing_support::write_file(installer, "MZ other bytes");
+         },
+         "Update signature did not match. The current app is unchanged."},
+        {"151 MiB",
+         [](const std::filesystem::path& installer) {
+             std::filesystem::resize_file(installer, 151u << 20);
+         },
+         "Invalid update package size."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InstallWorld install;
+        testing_support::write_file(install.world.data() / "update-preferences.json",
+                                    R"({"automatic":true})");
+        auto host = install.world.start_host(install.arguments(runner()), install.environment());
+        ASSERT_EQ(
+            watch_until([&] { return status_of(*host); }, {"ready", "error"}, 20s).back()["phase"],
+            "ready");
+        const std::string record = read_file(install.world.updates() / "pending.json");
+        row.damage(install.world.updates() / "pending.exe");
+        const auto closing = std::chrono::steady_clock::now();
+        host->close_input();
+        EXPECT_EQ(host->wait(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
+        EXPECT_EQ(read_file(install.world.updates() / "last-error.txt"), row.error);
+        EXPECT_EQ(read_file(install.world.updates() / "pending.json"), record);
+        EXPECT_TRUE(file_names(install.temporary).empty());
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(std::filesystem::exists(install.record));
+    }
 }
 
 TEST(UpdateInstallHost, AnInstallDuringACheckIsRefusedAndALaterOneWorks) {

@@ -128,3 +128,70 @@ TEST(UpdateInstall, AHeldBackEndLockRefusesTheCommandAndSkipsTheExitStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit step refuses silently, before it reads anything, while updates are off, another
+// update operation runs, nothing is pending or a job source runs; with nothing in its way it goes
+// on and records why the install failed.
+TEST(UpdateInstall, TheExitStepSkipsSilentlyAndOtherwiseRecordsTheFailure) {
+    struct Row {
+        std::string name;
+        std::function<void(updates::Runtime&, Sources&)> setup;
+        std::string last_error;  // "" when nothing is written
+    };
+    const std::vector<Row> rows{
+        {"nothing in the way", [](updates::Runtime&, Sources&) {},
+         "Downloaded update is unavailable. Check again."},
+        {"automatic updates off",
+         [](updates::Runtime& r, Sources&) {
+             r.change_status([](updates::Status& s) { s.automatic = false; });
+         },
+         ""},
+        {"a check runs", [](updates::Runtime& r, Sources&) { r.check_running = true; }, ""},
+        {"an install runs", [](updates::Runtime& r, Sources&) { r.install_running = true; }, ""},
+        {"nothing pending", [](updates::Runtime& r, Sources&) { r.set_pending(std::nullopt); }, ""},
+        {"the hot folder runs", [](updates::Runtime&, Sources& s) { s.automation = true; }, ""},
+        {"the assistant fails", [](updates::Runtime&, Sources& s) { s.assistant = fail("broken"); },
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::TempFolder data;
+        std::filesystem::create_directories(data.path() / "updates");
+        updates::Status ready;
+        ready.enabled = true;
+        ready.automatic = true;
+        ready.phase = "ready";
+        ready.message = std::string(updates::ready_message);
+        updates::Runtime runtime(data.path(), {}, ready);
+        runtime.set_pending(updates::UpdateDescription{"0.13.15", "https://h/x", "https", "sig"});
+        Sources sources;
+        row.setup(runtime, sources);
+        const bool check_running = runtime.check_running;
+        const bool install_running = runtime.install_running;
+        platform::AsyncLock lock;
+        int started = 0;
+        const updates::InstallerStarter start = [&](std::string_view, bool) -> ::Status {
+            ++started;
+            return {};
+        };
+        updates::on_exit({runtime, sources, lock, start});
+        EXPECT_EQ(started, 0);
+        EXPECT_TRUE(lock.try_once());
+        EXPECT_EQ(runtime.check_running, check_running);
+        EXPECT_EQ(runtime.install_running, install_running);
+        const auto last_error = data.path() / "updates" / "last-error.txt";
+        if (row.last_error.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(last_error));
+            EXPECT_EQ(runtime.status().phase, "ready");
+            EXPECT_EQ(runtime.status().message, updates::ready_message);
+        } else {
+            EXPECT_EQ(testing_support::read_file(last_error), row.last_error);
+            EXPECT_EQ(runtime.status().phase, "error");
+            EXPECT_EQ(runtime.status().message, row.last_error);
+        }
+    }
+}
+
+}  // namespace

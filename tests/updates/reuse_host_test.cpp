@@ -110,6 +110,19 @@ TEST(UpdateReuseHost, ADamagedRecordIsNoRecordAndTheInstallerIsDownloadedAgain) 
     }
 }
 
+// A record that is a pipe is no record either: it is not waited on, and the check downloads.
+TEST(UpdateReuseHost, ARecordThatIsAPipeIsNotWaitedOn) {
+    ReadyWorld ready;
+    const auto record = ready.world.updates() / "pending.json";
+    std::filesystem::remove(record);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    auto host = ready.world.start_host();
+    EXPECT_EQ(answer(*host, kCheck), nlohmann::json({{"ok", nullptr}}));
+    EXPECT_EQ(status_of(*host)["phase"], "ready");
+    EXPECT_EQ(ready.world.server().installer_requests().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(record));
+}
+
 TEST(UpdateReuseHost, AStalledDownloadFailsAfterAMinuteAndTheNextCheckRuns) {
     UpdateWorld world;
     const std::string signature = world.serve_installer("installer.exe");

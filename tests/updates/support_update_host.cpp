@@ -135,7 +135,7 @@ std::uint16_t free_port() {
     return ntohs(address.sin_port);
 }
 
-nlohmann::json ipc_ok(std::uint16_t port, const std::string& line) {
+nlohmann::json ipc_answer(std::uint16_t port, const std::string& line) {
     // The host may not serve yet right after its start.
     int fd = connect_loopback(port);
     for (int attempt = 0; fd < 0 && attempt < 200; ++attempt) {
@@ -158,8 +158,11 @@ nlohmann::json ipc_ok(std::uint16_t port, const std::string& line) {
     const auto body = response.find("\r\n\r\n");
     if (body == std::string::npos)
         throw std::runtime_error("no answer over POST /ipc");
-    const nlohmann::json reply = nlohmann::json::parse(response.substr(body + 4));
-    return reply.at("ok");
+    return nlohmann::json::parse(response.substr(body + 4));
+}
+
+nlohmann::json ipc_ok(std::uint16_t port, const std::string& line) {
+    return ipc_answer(port, line).at("ok");
 }
 
 }  // namespace update_fixtures

@@ -70,7 +70,10 @@ namespace update_fixtures {
 
 // A free loopback port for --serve (bound and released; the host binds it right after).
 std::uint16_t free_port();
-// One request line over POST /ipc of a host started with --serve; the answer's "ok" value.
+// One request line over POST /ipc of a host started with --serve: the whole answer; throws when
+// nothing answers there.
+nlohmann::json ipc_answer(std::uint16_t port, const std::string& line);
+// The answer's "ok" value.
 nlohmann::json ipc_ok(std::uint16_t port, const std::string& line);
 
 }  // namespace update_fixtures
