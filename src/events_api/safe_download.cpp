@@ -266,7 +266,7 @@ Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return fail("Sheet link unavailable or expired. It will be refreshed.");
-    if (transfer.body.empty())
+    if (transfer.body.empty() || transfer.body.size() > largest_sheet_file)
         return fail("Sheet is empty or exceeds the 40 MiB limit.");
     return transfer.body;
 }
