@@ -213,6 +213,9 @@ std::size_t check_head(char* data, std::size_t size, std::size_t count, void* us
         transfer.declared_too_large = true;
         return 0;
     }
+    // One allocation of the declared size instead of growing by copies.
+    if (transfer.declared_length)
+        transfer.body.reserve(*transfer.declared_length + 1);
     return length;
 }
 
@@ -251,7 +254,7 @@ Result<std::unique_ptr<curl_slist, SlistFree>> pinned_names(const std::string& h
     return list;
 }
 
-Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
+Result<std::string> outcome(Transfer& transfer, CURLcode code) {
     if (transfer.status_refused)
         return fail("Sheet link unavailable or expired. It will be refreshed.");
     if (transfer.declared_too_large)
@@ -268,7 +271,7 @@ Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
         return fail("Sheet link unavailable or expired. It will be refreshed.");
     if (transfer.body.empty() || transfer.body.size() > largest_sheet_file)
         return fail("Sheet is empty or exceeds the 40 MiB limit.");
-    return transfer.body;
+    return std::move(transfer.body);
 }
 
 }  // namespace
