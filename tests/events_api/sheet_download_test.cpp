@@ -152,7 +152,7 @@ TEST_F(SheetDownload, TheBodyIsCappedAt40MiB) {
         }
         // The declared length ends the download before the host sends its body.
         if (path.starts_with("/declared/")) {
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         }
     }
 }

@@ -98,7 +98,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.head(200, int(path[len("/declared/"):]))
             self.wfile.write(b"%PDF")
             self.wfile.flush()
-            time.sleep(5)
+            time.sleep(30)
             self.close_connection = True
         elif path.startswith("/redirect/"):
             self.head(302, 0, [("Location", path[len("/redirect/"):])])
