@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""An HTTPS file host for sheet downloads, listening on port 443 of several addresses at once.
+
+Usage: fake_file_server.py FOLDER LOG NAMES ADDRESSES PROXY
+
+NAMES and ADDRESSES are comma-separated; the certificate, issued by a test authority written to
+FOLDER/ca.pem, names every host in NAMES. PROXY (address:port) is a plain listener that only logs
+who connects to it. Each request is logged to LOG as one JSON line: the address it reached, the
+path and the Authorization header. Prints "ready" once every listener is bound; any failure to bind
+ends the server with an error.
+
+Paths: /sheet.pdf (a small PDF), /size/N (N bytes), /stream/N (N bytes, no length declared), /declared/N (declares N bytes, sends fewer),
+/redirect/URL (302 to the URL), /empty (200 without a body), /missing (404).
+"""
+import http.server
+import json
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+
+log_lock = threading.Lock()
+
+
+def make_certificates(folder, names):
+    def openssl(*arguments):
+        subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, request = os.path.join(folder, "server.key"), os.path.join(folder, "server.csr")
+    certificate = os.path.join(folder, "server.pem")
+    extensions = os.path.join(folder, "server.ext")
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
+            "-days", "2", "-subj", "/CN=CORVANTA file test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
+            "-subj", "/CN=" + names[0])
+    with open(extensions, "w") as out:
+        out.write("subjectAltName=" + ",".join("DNS:" + n for n in names) + "\n"
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", request, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+            "-out", certificate, "-days", "2", "-extfile", extensions)
+    return certificate, key
+
+
+def write_log(path, entry):
+    with log_lock, open(path, "a") as out:
+        out.write(json.dumps(entry) + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    log_path = ""
+
+    def log_message(self, *arguments):
+        pass
+
+    def head(self, status, length, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Length", str(length))
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+
+    def do_GET(self):
+        write_log(Handler.log_path, {"address": self.connection.getsockname()[0],
+                                     "path": self.path,
+                                     "authorization": self.headers.get("Authorization")})
+        path = self.path
+        if path == "/sheet.pdf":
+            body = b"%PDF-1.4\n%sheet\n"
+            self.head(200, len(body), [("Content-Type", "application/pdf")])
+            self.wfile.write(body)
+        elif path.startswith("/size/"):
+            size = int(path[len("/size/"):])
+            self.head(200, size)
+            chunk = b"\0" * 65536
+            while size > 0:
+                self.wfile.write(chunk[:min(size, len(chunk))])
+                size -= min(size, len(chunk))
+        elif path.startswith("/stream/"):
+            # No length declared: the body ends when the connection closes.
+            size = int(path[len("/stream/"):])
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = b"\0" * 65536
+            while size > 0:
+                self.wfile.write(chunk[:min(size, len(chunk))])
+                size -= min(size, len(chunk))
+        elif path.startswith("/declared/"):
+            self.head(200, int(path[len("/declared/"):]))
+            self.wfile.write(b"%PDF")
+            self.wfile.flush()
+            time.sleep(30)
+            self.close_connection = True
+        elif path.startswith("/redirect/"):
+            self.head(302, 0, [("Location", path[len("/redirect/"):])])
+        elif path == "/empty":
+            self.head(200, 0)
+        else:
+            self.head(404, 0)
+
+
+def serve_https(address, context):
+    family = socket.AF_INET6 if ":" in address else socket.AF_INET
+
+    class Server(http.server.ThreadingHTTPServer):
+        address_family = family
+        daemon_threads = True
+
+        def handle_error(self, request, client_address):
+            pass  # a client that stops reading mid-body is expected
+
+    server = Server((address, 443), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+def serve_proxy(address, port, log_path):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind((address, port))
+    listener.listen(16)
+
+    def accept():
+        while True:
+            connection, _ = listener.accept()
+            write_log(log_path, {"address": address, "path": "proxy", "authorization": None})
+            connection.close()
+
+    threading.Thread(target=accept, daemon=True).start()
+
+
+def main():
+    folder, log_path, names, addresses, proxy = sys.argv[1:6]
+    Handler.log_path = log_path
+    certificate, key = make_certificates(folder, names.split(","))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    for address in addresses.split(","):
+        serve_https(address, context)
+    proxy_address, proxy_port = proxy.rsplit(":", 1)
+    serve_proxy(proxy_address, int(proxy_port), log_path)
+    print("ready", flush=True)
+    sys.stdin.read()
+
+
+if __name__ == "__main__":
+    main()
