@@ -1,5 +1,6 @@
-// A host killed with SIGKILL while a received job prints: the record stays "submitting" on disk,
-// the next run shows it for review and never prints it again.
+// The host ending while a received job prints: killed with SIGKILL, the record stays "submitting"
+// on disk and the next run shows it for review and never prints it again; ended by the end of its
+// input, it exits 0 with the record "submitted" or still "submitting".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -147,6 +148,21 @@ TEST(PrintingKill, AJobInterruptedByAKillIsReviewedAndNeverPrintedAgain) {
     EXPECT_EQ(manual::received_documents("office").size(), documents);
     again.close_input();
     EXPECT_EQ(again.wait(), 0) << again.error_output();
+}
+
+TEST(PrintingKill, TheEndOfInputWhileAJobPrintsExitsCleanly) {
+    manual::use_test_printers();
+    Home home;
+    testing_support::write_file(home.dialogs, receiver_test::a4_settings + "\n");
+    TestHost host(home.arguments(), home.folder.path());
+    const std::string preset = ready_preset(host);
+    ASSERT_TRUE(start_receiver(host, preset));
+    const auto record = queue_job(home, "long", preset, 1000);
+    const std::string status = status_after_queued(record);
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0) << host.error_output();
+    const std::string after = Json::parse(testing_support::read_file(record)).at("status");
+    EXPECT_TRUE(after == "submitted" || after == "submitting") << status << " then " << after;
 }
 
 }  // namespace
