@@ -11,7 +11,8 @@ Run on the test printers (the receiver needs a ready preset):
    plus a copy flushed with fsync (what the receiver does with the body).
 3. The host's peak resident memory (VmHWM) after both.
 4. The idle job worker's CPU with 10,000 finished records in the journal (it stats every
-   record every 250 ms, reading only those that changed): the host's CPU time over 10 s, as a share of one core.
+   record every 250 ms and reads only those that changed): the host's CPU time over 10 s, as a
+   share of one core.
 Everything lives in a temporary folder.
 """
 import hashlib
