@@ -10,8 +10,9 @@ Run on the test printers (the receiver needs a ready preset):
 2. A 25 MiB PDF upload: time from the last byte sent to the 202, beside `sha256sum` of the file
    plus a copy flushed with fsync (what the receiver does with the body).
 3. The host's peak resident memory (VmHWM) after both.
-4. The idle job worker's CPU with 10,000 finished records in the journal (it lists and parses
-   every record every 250 ms): the host's CPU time over 10 s, as a share of one core.
+4. The idle job worker's CPU with 10,000 finished records in the journal (it stats every
+   record every 250 ms and reads only those that changed): the host's CPU time over 10 s, as a
+   share of one core.
 Everything lives in a temporary folder.
 """
 import hashlib

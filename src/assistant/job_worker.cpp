@@ -30,11 +30,6 @@ std::string text_of(const json::Tree& record, const char* key) {
     return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::uint64_t created_at(const json::Tree& record) {
-    const auto found = record.find("createdAt");
-    return found != record.end() && found->is_number_unsigned() ? found->get<std::uint64_t>() : 0;
-}
-
 bool claimable(const json::Tree& record, const std::vector<std::string>& allowed) {
     if (!record.is_object())
         return false;
@@ -45,21 +40,14 @@ bool claimable(const json::Tree& record, const std::vector<std::string>& allowed
            std::find(allowed.begin(), allowed.end(), preset->get<std::string>()) != allowed.end();
 }
 
-std::vector<Claimed> candidates(const std::filesystem::path& folder,
-                                const std::vector<std::string>& allowed) {
-    std::vector<Claimed> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() != ".json")
-            continue;
-        const platform::FileContent content = platform::read_whole_file(entry.path());
-        if (content.error_number != 0)
-            continue;
-        auto record = json::parse_tree(content.bytes);
-        if (record && claimable(*record, allowed))
-            found.push_back(Claimed{entry.path(), std::move(record).take()});
-    }
-    return found;
+std::optional<json::Tree> read_record(const std::filesystem::path& path) {
+    const platform::FileContent content = platform::read_whole_file(path);
+    if (content.error_number != 0)
+        return std::nullopt;
+    auto record = json::parse_tree(content.bytes);
+    if (!record)
+        return std::nullopt;
+    return std::move(record).take();
 }
 
 Status write_record(const std::filesystem::path& path, const json::Tree& record) {
@@ -105,22 +93,26 @@ platform::Task<Result<std::string>> print_claimed(const AppHandle& app, const js
 
 std::optional<Claimed> claim_next(const std::filesystem::path& data_dir,
                                   const std::vector<std::string>& allowed_preset_ids,
-                                  const std::string& run_id) {
+                                  const std::string& run_id, JournalIndex& index) {
     auto lock = journal_lock(data_dir);
     if (!lock)
         return std::nullopt;
-    std::vector<Claimed> waiting = candidates(data_dir / journal_folder, allowed_preset_ids);
-    if (waiting.empty())
-        return std::nullopt;
-    std::stable_sort(waiting.begin(), waiting.end(), [](const Claimed& a, const Claimed& b) {
-        return created_at(a.record) < created_at(b.record);
+    std::vector<QueuedRecord> waiting = index.queued(data_dir / journal_folder, allowed_preset_ids);
+    std::sort(waiting.begin(), waiting.end(), [](const QueuedRecord& a, const QueuedRecord& b) {
+        return a.created_at < b.created_at;
     });
-    Claimed first = std::move(waiting.front());
-    first.record["status"] = "submitting";
-    first.record["runId"] = run_id;
-    if (!write_record(first.path, first.record))
-        return std::nullopt;
-    return first;
+    for (const QueuedRecord& next : waiting) {
+        // Read again: the index knows the file as it was at its last scan.
+        std::optional<json::Tree> record = read_record(next.path);
+        if (!record || !claimable(*record, allowed_preset_ids))
+            continue;
+        (*record)["status"] = "submitting";
+        (*record)["runId"] = run_id;
+        if (!write_record(next.path, *record))
+            return std::nullopt;
+        return Claimed{next.path, std::move(*record)};
+    }
+    return std::nullopt;
 }
 
 bool artwork_intact(const std::filesystem::path& data_dir, const std::string& file,
@@ -139,11 +131,13 @@ bool artwork_intact(const std::filesystem::path& data_dir, const std::string& fi
 }
 
 platform::Task<bool> process_next(AppHandle app, std::vector<std::string> allowed_preset_ids,
-                                  std::string run_id) {
+                                  std::string run_id, std::shared_ptr<JournalIndex> index) {
     std::optional<Claimed> claimed;
     {
         const auto held = co_await app.backend_lock->wait();
-        auto claim_job = [&] { return claim_next(app.data_dir, allowed_preset_ids, run_id); };
+        auto claim_job = [&] {
+            return claim_next(app.data_dir, allowed_preset_ids, run_id, *index);
+        };
         auto answer = co_await platform::run_blocking(*app.runtime, claim_job);
         if (answer)
             claimed = std::move(answer).take();
@@ -165,11 +159,12 @@ void start_worker_thread(AppHandle app, std::vector<std::string> allowed_preset_
                  run_id = std::move(run_id), stop = std::move(stop),
                  counted = std::move(counted)]() mutable {
         const std::unique_ptr<CountedThread> counting = std::move(counted);
+        const auto index = std::make_shared<JournalIndex>();
         while (!stop->load()) {
             bool worked = false;
             try {
                 worked = boost::asio::co_spawn(app.runtime->executor(),
-                                               process_next(app, allowed, run_id),
+                                               process_next(app, allowed, run_id, index),
                                                boost::asio::use_future)
                              .get();
             } catch (...) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assistant/app_handle.hpp"
+#include "assistant/journal_index.hpp"
 #include "json/tree.hpp"
 #include "platform/async_runtime.hpp"
 
@@ -24,11 +25,11 @@ struct Claimed {
 // blocking pool, holding the back-end lock.
 std::optional<Claimed> claim_next(const std::filesystem::path& data_dir,
                                   const std::vector<std::string>& allowed_preset_ids,
-                                  const std::string& run_id);
+                                  const std::string& run_id, JournalIndex& index);
 
 // True when it worked on a job, false when none was waiting.
 platform::Task<bool> process_next(AppHandle app, std::vector<std::string> allowed_preset_ids,
-                                  std::string run_id);
+                                  std::string run_id, std::shared_ptr<JournalIndex> index);
 
 // Whether `file` lies directly in the data folder's spool and holds bytes of digest `sha256`.
 bool artwork_intact(const std::filesystem::path& data_dir, const std::string& file,
