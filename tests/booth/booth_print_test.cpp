@@ -5,9 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
+#include "booth/support_library.hpp"
+#include "booth/support_served_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
@@ -151,6 +154,51 @@ TEST_F(Printing, ArtworkOutsideSessionStorageIsNotPrinted) {
         EXPECT_EQ(record(id), edited);
     }
     EXPECT_EQ(manual::received_documents("photo").size(), before);
+}
+
+// Prints that arrive together each take the lock to check and claim, so the budget sees every
+// claim before it: of 12 one-page prints against an event limit of 5, exactly 5 reach the queue.
+TEST(PrintsAtOnce, NeverExceedTheEventLimit) {
+    booth_test::ServedHost served;
+    const std::string preset = booth_test::ready_preset(served);
+    testing_support::write_file(
+        served.data() / "event-library.json",
+        R"({"events":[{"id":"party","settings":{"printLimits":true,"eventPrintLimit":5,"sessionPrintLimit":5}}]})");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "booth-at-once-" + std::to_string(i);
+        const auto folder = served.data() / "booth" / id;
+        manual::write_pdf(folder / "strip.pdf", 1, 50, 150);
+        const Json record{
+            {"id", id},
+            {"eventId", "party"},
+            {"products",
+             {{{"status", "ready"}, {"pages", 1}, {"filePath", (folder / "strip.pdf").string()}}}}};
+        testing_support::write_file(folder / "session.json", record.dump());
+        ids.push_back(id);
+    }
+    const std::size_t before = manual::received_documents("photo").size();
+    std::vector<std::future<std::string>> prints;
+    for (const std::string& id : ids) {
+        const std::string line = booth_test::request_line(
+            "booth_print", {{"sessionId", id}, {"index", 0}, {"presetId", preset}});
+        prints.push_back(std::async(std::launch::async, [&served, line] {
+            return booth_test::post_ipc(served.port(), line);
+        }));
+    }
+    int submitted = 0;
+    for (auto& print : prints) {
+        const Json answer = Json::parse(print.get());
+        if (answer.contains("ok"))
+            ++submitted;
+        else
+            EXPECT_EQ(answer.at("error").get<std::string>().rfind("Event print limit reached (", 0),
+                      0u)
+                << answer.dump();
+    }
+    EXPECT_EQ(submitted, 5);
+    EXPECT_EQ(manual::received_documents("photo").size(), before + 5);
+    EXPECT_EQ(served.host().wait(), 0);
 }
 
 }  // namespace
