@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "booth/support_library.hpp"
@@ -199,6 +201,86 @@ TEST(PrintsAtOnce, NeverExceedTheEventLimit) {
     EXPECT_EQ(submitted, 5);
     EXPECT_EQ(manual::received_documents("photo").size(), before + 5);
     EXPECT_EQ(served.host().wait(), 0);
+}
+
+Json parsed_file(const std::filesystem::path& file) {
+    return Json::parse(read_file(file), nullptr, false);
+}
+
+// The print's job is recorded "submitting" in the history while the queue takes the document.
+bool submitting(const std::filesystem::path& data, const std::string& id) {
+    const Json state = parsed_file(data / "state.json");
+    const Json record = parsed_file(data / "booth" / id / "session.json");
+    if (!state.is_object() || !state.contains("jobs") || !record.is_object())
+        return false;
+    for (const Json& job : state["jobs"]) {
+        if (job.value("status", "") == "submitting")
+            return record["products"][0]["status"] == "submitting";
+    }
+    return false;
+}
+
+// A host killed while the print path submits leaves the product claimed: after a restart it lists
+// for review, the budget counts it, it is refused, and nothing prints it again.
+TEST(PrintKilled, LeavesTheProductForReviewAndNothingReprints) {
+    booth_test::ServedHost served;
+    const std::string preset = booth_test::ready_preset(served);
+    const std::string id = "booth-killed";
+    const auto folder = served.data() / "booth" / id;
+    manual::write_pdf(folder / "thirty.pdf", 30, 50, 150);
+    testing_support::write_file(folder / "session.json",
+                                Json{{"id", id},
+                                     {"eventId", "party"},
+                                     {"products",
+                                      {{{"status", "ready"},
+                                        {"pages", 30},
+                                        {"filePath", (folder / "thirty.pdf").string()}}}}}
+                                    .dump());
+    const std::size_t before = manual::received_documents("photo").size();
+    auto print = std::async(std::launch::async, [&] {
+        return booth_test::post_ipc(
+            served.port(),
+            booth_test::request_line("booth_print", {{"sessionId", id},
+                                                     {"index", 0},
+                                                     {"presetId", preset},
+                                                     {"acceptMarginClipping", true}}));
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!submitting(served.data(), id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(submitting(served.data(), id));
+    served.host().kill_hard();
+    print.get();
+    const std::size_t after_kill = manual::received_documents("photo").size();
+
+    testing_support::write_file(
+        served.data() / "event-library.json",
+        R"({"events":[{"id":"party","settings":{"printLimits":true,"eventPrintLimit":30,"sessionPrintLimit":100}}]})");
+    testing_support::TestHost again({"--data-dir", served.data().string()}, served.home());
+    const Json listing = booth_test::answer_of(again, R"({"cmd":"booth_sessions"})");
+    bool listed = false;
+    for (const Json& record : listing.at("ok")) {
+        if (record["id"] == id) {
+            listed = true;
+            EXPECT_EQ(record["products"][0]["status"], "review");
+        }
+    }
+    EXPECT_TRUE(listed) << listing.dump();
+    const Json budget = booth_test::answer_of(
+        again, booth_test::request_line("booth_check_print_budget",
+                                        {{"sessionId", id}, {"indices", {0}}, {"copies", {1}}}));
+    EXPECT_EQ(budget, Json({{"error", kNotReady}}));
+    const Json print_again = booth_test::answer_of(
+        again, booth_test::request_line("booth_print",
+                                        {{"sessionId", id}, {"index", 0}, {"presetId", preset}}));
+    EXPECT_EQ(print_again, Json({{"error",
+                                  "Event print limit reached (30/30 sheets). Increase "
+                                  "the limit in Printers to continue."}}));
+    const Json state = booth_test::answer_of(again, R"({"cmd":"get_app_state"})").at("ok");
+    EXPECT_EQ(state.at("jobs").at(0).at("status"), "uncertain");
+    EXPECT_GE(after_kill, before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(manual::received_documents("photo").size(), after_kill);
 }
 
 }  // namespace
