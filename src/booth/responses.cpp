@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "booth/library_file.hpp"
+#include "booth/magnet_queue.hpp"
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
@@ -73,10 +74,35 @@ Status clear_request_copy(const std::filesystem::path& folder) {
     if (!std::filesystem::is_regular_file(request, error))
         return {};
     Tree settings = TRY(read_record(request));
-    if (!settings.is_object() || !settings.contains("guestData"))
+    if (!settings.is_object() ||
+        (settings.erase("guestData") + settings.erase("photoGuestData")) == 0)
         return {};
-    settings.erase("guestData");
     return state::atomic_write(request, json::dump_compact(settings));
+}
+
+// Erases `guestData` from every object of the array; whether any had one.
+bool clear_each(Tree& items) {
+    bool cleared = false;
+    if (!items.is_array())
+        return cleared;
+    for (Tree& item : items) {
+        if (item.is_object())
+            cleared = item.erase("guestData") > 0 || cleared;
+    }
+    return cleared;
+}
+
+// The magnet queue keeps copies of the answers in its settings and in every photo it holds.
+Status clear_queue_copies(const std::filesystem::path& data_dir, const std::string& event_id,
+                          Tree queue) {
+    bool cleared = clear_each(queue["pending"]);
+    if (queue["inflight"].is_object())
+        cleared = clear_each(queue["inflight"]["entries"]) || cleared;
+    if (queue["settings"].is_object())
+        cleared = queue["settings"].erase("guestData") > 0 || cleared;
+    if (!cleared)
+        return {};
+    return save_magnet_queue(data_dir, event_id, queue);
 }
 
 }  // namespace
@@ -122,18 +148,23 @@ std::string export_request(const std::filesystem::path& csv) {
 
 Result<std::uint32_t> clear_responses(const std::filesystem::path& data_dir,
                                       const std::string& event_id) {
+    // A queue that fails its checks stops the clearing before anything is rewritten.
+    Tree queue = TRY(read_magnet_queue(data_dir, event_id));
     std::uint32_t cleared = 0;
     for (const std::filesystem::path& file : session_files(data_dir)) {
         Tree record = TRY(read_record(file));
         if (!of_event(record, event_id))
             continue;
         TRY(clear_request_copy(file.parent_path()));
-        if (record.is_object())
+        if (record.is_object()) {
             record.erase("guestData");
+            clear_each(record["sourcePhotos"]);
+        }
         record["responsesDeletedAt"] = state::now_ms();
         TRY(state::atomic_write(file, json::dump_compact(record)));
         ++cleared;
     }
+    TRY(clear_queue_copies(data_dir, event_id, std::move(queue)));
     return cleared;
 }
 

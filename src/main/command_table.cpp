@@ -13,6 +13,7 @@
 #include "main/assistant_commands.hpp"
 #include "main/automation_commands.hpp"
 #include "main/booth_commands.hpp"
+#include "main/booth_print_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
@@ -235,9 +236,10 @@ const std::array<Command, 76> commands{{
     {"stop_automation", here, {}, stop_automation_command},
     {"get_automation_state", here, {}, get_automation_state_command},
     // Photo booth.
-    {"booth_check_print_budget", task, booth_check_print_budget},
-    {"booth_reprint", task, session_id},
-    {"booth_print", task, booth_print},
+    {"booth_check_print_budget", task, booth_check_print_budget, nullptr,
+     booth_check_print_budget_command},
+    {"booth_reprint", task, session_id, nullptr, booth_reprint_command},
+    {"booth_print", task, booth_print, nullptr, booth_print_command},
     {"booth_sessions", task, {}, nullptr, booth_sessions_command},
     {"booth_magnet_queue", task, booth_magnet_queue},
     {"booth_accept_session", task, session_id},

@@ -4,57 +4,25 @@
 // request of 31 photos is refused at once.
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <future>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "booth/support_library.hpp"
+#include "booth/support_served_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
-namespace http = boost::beast::http;
 using booth_test::Json;
 using Clock = std::chrono::steady_clock;
-using tcp = boost::asio::ip::tcp;
+using booth_test::post_ipc;
+using booth_test::ready_preset;
+using booth_test::ServedHost;
 using namespace std::chrono_literals;
-
-constexpr const char* kSettingsOk =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
-
-std::uint16_t unused_port() {
-    boost::asio::io_context io;
-    tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
-    return probe.local_endpoint().port();
-}
-
-// One request line through POST /ipc; the answer line, or "" when nothing answered.
-std::string post_ipc(std::uint16_t port, const std::string& line) {
-    try {
-        boost::asio::io_context io;
-        tcp::socket socket(io);
-        socket.connect({boost::asio::ip::address_v4::loopback(), port});
-        http::request<http::string_body> request(http::verb::post, "/ipc", 11);
-        request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-        request.set(http::field::content_type, "application/json");
-        request.body() = line;
-        request.prepare_payload();
-        http::write(socket, request);
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> response;
-        http::read(socket, buffer, response);
-        return response.body();
-    } catch (const std::exception&) {
-        return "";
-    }
-}
 
 // The print holds the lock while its job is recorded "preparing" and then "submitting".
 bool print_is_running(const std::filesystem::path& state_file) {
@@ -83,70 +51,6 @@ std::future<Answered> post_at_once(std::uint16_t port, std::string line,
         std::string answer = post_ipc(port, line);
         return Answered{std::move(answer), Clock::now(), print_is_running(state_file)};
     });
-}
-
-// The host serving on a port of its own: it starts only once it has bound the port, and the
-// session that only its data folder holds proves that what answers there is this host.
-class ServedHost {
-  public:
-    ServedHost() {
-        manual::use_test_printers();
-        const auto data = home_.path() / "data";
-        testing_support::write_file(home_.path() / "dialogs.jsonl",
-                                    std::string(kSettingsOk) + "\n");
-        testing_support::write_file(data / "booth" / marker_ / "session.json",
-                                    R"({"id":")" + marker_ + R"("})");
-        for (int attempt = 0; attempt < 20 && !host_; ++attempt) {
-            port_ = unused_port();
-            host_.emplace(std::vector<std::string>{"--data-dir", data.string(), "--dialogs",
-                                                   (home_.path() / "dialogs.jsonl").string(),
-                                                   "--serve", std::to_string(port_)},
-                          home_.path());
-            if (host_->request(R"({"cmd":"update_status"})").empty() || !answers_as_ours())
-                host_.reset();
-        }
-        if (!host_)
-            throw std::runtime_error("no port to serve on");
-    }
-
-    testing_support::TestHost& host() { return *host_; }
-    std::uint16_t port() const { return port_; }
-    std::filesystem::path data() const { return home_.path() / "data"; }
-    const std::filesystem::path& home() const { return home_.path(); }
-
-    Json call(const std::string& command, const Json& arguments) {
-        return booth_test::answer_of(*host_, booth_test::request_line(command, arguments));
-    }
-
-  private:
-    bool answers_as_ours() {
-        const std::string listed = post_ipc(port_, R"({"cmd":"booth_sessions"})");
-        return listed.find(marker_) != std::string::npos;
-    }
-
-    testing_support::TempDir home_;
-    std::string marker_ = "booth-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(Clock::now().time_since_epoch().count());
-    std::uint16_t port_ = 0;
-    std::optional<testing_support::TestHost> host_;
-};
-
-std::string ready_preset(ServedHost& served) {
-    const Json printers = served.call("get_printers", Json::object())["ok"];
-    std::string printer_id;
-    for (const Json& printer : printers) {
-        if (printer["name"] == "photo")
-            printer_id = printer["id"];
-    }
-    const Json preset = served.call("save_preset", {{"preset",
-                                                     {{"name", "Booth"},
-                                                      {"printerId", printer_id},
-                                                      {"scalePercent", 100},
-                                                      {"offsetXMm", 0},
-                                                      {"offsetYMm", 0}}}})["ok"];
-    const std::string id = preset["id"];
-    EXPECT_EQ(served.call("open_print_settings", {{"presetId", id}})["ok"]["saved"], true);
-    return id;
 }
 
 TEST(LibraryLock, BoothFilesWaitForAPrintAndRequestsRefusedUpFrontDoNot) {

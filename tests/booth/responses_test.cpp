@@ -133,4 +133,39 @@ TEST_F(Responses, ClearingLeavesNoAnswerInAnySessionFile) {
               Json({{"ok", 0}}));
 }
 
+// The magnet queue and its batches keep copies of the answers; a damaged queue stops the clearing
+// before any file is rewritten.
+TEST_F(Responses, ClearingReachesTheMagnetQueueAndADamagedQueueStopsIt) {
+    const Json guest = {{"answers", {{{"question", "Word"}, {"value", kSecret}}}}};
+    const Json entry = {
+        {"path", "/p/1.jpg"}, {"sessionId", "booth-1"}, {"photoIndex", 0}, {"guestData", guest}};
+    const Json queue = {{"accepted", Json::object()},
+                        {"batches", Json::array()},
+                        {"inflight", {{"id", "booth-9"}, {"entries", {entry}}}},
+                        {"pending", {entry}},
+                        {"photoIds", Json::object()},
+                        {"settings", {{"magnetSheet", {{"capacity", 6}}}, {"guestData", guest}}}};
+    const auto queue_file = session.data() / "magnet-queues" / "wedding.json";
+    const auto batch = session.data() / "booth" / "booth-9";
+    testing_support::write_file(batch / "input.json", Json{{"photoGuestData", {guest}}}.dump());
+    testing_support::write_file(
+        batch / "session.json",
+        Json{{"id", "booth-9"}, {"eventId", "wedding"}, {"sourcePhotos", {entry}}}.dump());
+
+    testing_support::write_file(queue_file, queue.dump().substr(0, 40));
+    const auto before = booth_test::tree_of(session.data() / "booth");
+    const Json refused =
+        session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", true}});
+    EXPECT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_EQ(booth_test::tree_of(session.data() / "booth"), before);
+    EXPECT_EQ(read_file(queue_file), queue.dump().substr(0, 40));
+
+    testing_support::write_file(queue_file, queue.dump());
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", true}}),
+              Json({{"ok", 4}}));
+    EXPECT_EQ(read_file(queue_file).find(kSecret), std::string::npos);
+    for (const auto& [path, content] : booth_test::tree_of(batch))
+        EXPECT_EQ(content.find(kSecret), std::string::npos) << path;
+}
+
 }  // namespace
