@@ -38,6 +38,13 @@ class Runtime {
     void publish(const Journal& journal, std::optional<std::string> error);
     View view() const;
     void set_view(View view);
+    // Changes the view under its lock and answers a copy of the result.
+    template <class Change>
+    View change_view(Change change) {
+        const std::lock_guard guard(view_lock_);
+        change(view_);
+        return view_;
+    }
 
     // Replaces an earlier approval of the same account, event, preset and source; the oldest go
     // beyond the limit.
