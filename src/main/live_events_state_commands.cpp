@@ -3,22 +3,14 @@
 #include <memory>
 #include <utility>
 
-#include "json/tree.hpp"
 #include "live_events/folders.hpp"
 #include "live_events/state_refresh.hpp"
 #include "main/command_reply.hpp"
+#include "main/live_events_commands.hpp"
 
 namespace app {
 
 namespace {
-
-events_api::Source source_of(const Arguments& arguments) {
-    const nlohmann::json& given = arguments.value("source");
-    if (given.is_null())
-        return events_api::Source::Corvanta;
-    auto read = json::from_tree<events_api::Source>(given);
-    return read ? *read : events_api::Source::Corvanta;
-}
 
 // A blocking job's own answer, kept apart from the job failing by throwing.
 struct SessionAnswer {

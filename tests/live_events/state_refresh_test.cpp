@@ -2,13 +2,9 @@
 // taken from the journal's configuration.
 #include "live_events/state_refresh.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "support/flock_holder.hpp"
 #include "support/folder_files.hpp"
 #include "support/temp_folder.hpp"
 
@@ -82,32 +78,15 @@ TEST(StateRefresh, AHolderElsewhereRefusesUntilItExits) {
     TempFolder data;
     const auto lock_path = data / "live-events.lock";
     testing_support::write_file(lock_path, "");
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int descriptor = ::open(lock_path.c_str(), O_RDWR);
-        char byte = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    testing_support::FlockHolder holder(lock_path);
+    ASSERT_TRUE(holder.held());
     Runtime runtime;
     const auto refused =
         live_events::refresh_state(runtime, data.path(), events_api::Source::Corvanta);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Event watching is active in another app window or process.");
     EXPECT_FALSE(std::filesystem::exists(data / "live-events.json"));
-    ASSERT_EQ(::write(release[1], &byte, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int descriptor : {ready[0], ready[1], release[0], release[1]})
-        ::close(descriptor);
+    holder.release();
     EXPECT_TRUE(
         live_events::refresh_state(runtime, data.path(), events_api::Source::Corvanta).ok());
     EXPECT_EQ(testing_support::read_file(lock_path), "");
