@@ -3,6 +3,7 @@
 
 #include "live_events/journal.hpp"
 #include "support/account_rig.hpp"
+#include "support/flock_holder.hpp"
 #include "support/folder_files.hpp"
 
 namespace {
@@ -64,6 +65,22 @@ TEST_F(StateHost, AbsentSimulateReadsTheDryRunJournalAndRepairsReachTheDisk) {
     EXPECT_NE(repaired.at("live-events.json").find("uncertain"), std::string::npos);
     EXPECT_EQ(host->call("live_events_state", {{"simulate", false}}), real);
     EXPECT_EQ(testing_support::files_below(folder("printing")), repaired);
+}
+
+TEST_F(StateHost, AHeldLeaseRefusesRealWatchingOnlyUntilItsHolderExits) {
+    sign_in();
+    const auto lock_path = folder("printing") / "live-events.lock";
+    testing_support::write_file(lock_path, "held elsewhere");
+    testing_support::FlockHolder holder(lock_path);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(
+        host->call("live_events_state", {{"simulate", false}}),
+        (nlohmann::json{{"error", "Event watching is active in another app window or process."}}));
+    EXPECT_TRUE(host->call("live_events_state", {{"simulate", true}}).contains("ok"));
+    EXPECT_EQ(testing_support::read_file(lock_path), "held elsewhere");
+    holder.release();
+    EXPECT_TRUE(host->call("live_events_state", {{"simulate", false}}).contains("ok"));
+    EXPECT_EQ(testing_support::read_file(lock_path), "held elsewhere");
 }
 
 }  // namespace
