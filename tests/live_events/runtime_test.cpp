@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "assistant/preset_signature.hpp"
+
 #include <string>
 #include <vector>
 
@@ -210,11 +212,11 @@ TEST(ViewRecords, AnApprovalMatchesOnlyItsOwnPreviewOfTheSamePreset) {
     EXPECT_TRUE(anonymous.matches("a", "p1", preset, corvanta, std::nullopt, "event-preview-1"));
 }
 
-TEST(ViewRecords, TheFingerprintIsTheDigestOfTheCompactPreset) {
+TEST(ViewRecords, TheFingerprintIsThePresetSignature) {
     const auto fingerprint = live_events::preset_fingerprint(stored_preset());
     ASSERT_TRUE(fingerprint.ok());
     EXPECT_EQ(fingerprint->size(), 64u);
-    EXPECT_EQ(*fingerprint, *live_events::preset_fingerprint(stored_preset()));
+    EXPECT_EQ(*fingerprint, assistant::preset_signature(stored_preset()));
 }
 
 TEST(ViewRecords, ThePageFitRuleInItsOrder) {
