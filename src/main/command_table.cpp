@@ -17,6 +17,7 @@
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
+#include "main/live_events_state_commands.hpp"
 #include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
 #include "main/preview_commands.hpp"
@@ -268,9 +269,9 @@ const std::array<Command, 76> commands{{
     {"update_check", task, {}, nullptr, update_check_command},
     {"update_status", here, {}, update_status_command},
     // Live events.
-    {"live_events_stop", here, {}},
+    {"live_events_stop", here, {}, live_events_stop_command},
     {"live_events_start", task, live_events_start},
-    {"live_events_state", task, live_events_state},
+    {"live_events_state", task, live_events_state, nullptr, live_events_state_command},
     {"live_events_print_sheet", task, live_events_print_sheet},
     {"live_events_prepare_sheet", task, live_events_prepare_sheet},
     {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail},

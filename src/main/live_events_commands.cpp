@@ -7,9 +7,6 @@
 
 namespace app {
 
-namespace {
-
-// An absent or null source is the cloud service; the table has already checked any other.
 events_api::Source source_of(const Arguments& arguments) {
     const nlohmann::json& given = arguments.value("source");
     if (given.is_null())
@@ -17,8 +14,6 @@ events_api::Source source_of(const Arguments& arguments) {
     auto read = json::from_tree<events_api::Source>(given);
     return read ? *read : events_api::Source::Corvanta;
 }
-
-}  // namespace
 
 platform::Task<CommandReply> live_events_list_command(CommandContext context, Arguments arguments) {
     auto listing = live_events::list_events(*context.runtime, context.backend->auth_state->runtime,

@@ -314,7 +314,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_export_responses",
                                       "booth_clear_responses",
                                       "booth_share_artwork",
-                                      "booth_ack_share"};
+                                      "booth_ack_share",
+                                      "live_events_stop",
+                                      "live_events_state"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"

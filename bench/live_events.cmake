@@ -1,0 +1,1 @@
+corvanta_bench(bench_live_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/live_events_bench.cpp DEPS corvanta_live_events corvanta_state)

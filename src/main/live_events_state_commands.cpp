@@ -1,0 +1,68 @@
+#include "main/live_events_state_commands.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "live_events/folders.hpp"
+#include "live_events/state_refresh.hpp"
+#include "main/command_reply.hpp"
+#include "main/live_events_commands.hpp"
+
+namespace app {
+
+namespace {
+
+// A blocking job's own answer, kept apart from the job failing by throwing.
+struct SessionAnswer {
+    Result<auth::View> view;
+};
+
+struct ViewAnswer {
+    Result<live_events::View> view;
+};
+
+}  // namespace
+
+platform::Task<CommandReply> live_events_state_command(CommandContext context,
+                                                       Arguments arguments) {
+    const std::shared_ptr<live_events::Runtime> runtime = context.backend->live_events_runtime;
+    if (runtime->running())
+        co_return command_reply(Result<live_events::View>(runtime->view()));
+    const events_api::Source source = source_of(arguments);
+    if (Status allowed = live_events::ensure_source(source); !allowed)
+        co_return fail(std::move(allowed).error());
+
+    auto restoring =
+        platform::run_blocking(*context.runtime, [account = context.backend->auth_state->runtime] {
+            return SessionAnswer{account->restore(false)};
+        });
+    Result<SessionAnswer> session = co_await std::move(restoring);
+    if (!session)
+        co_return fail("Account operation was interrupted.");
+    if (!session->view)
+        co_return fail(std::move(session->view).error());
+    if (session->view->error)
+        co_return fail(*session->view->error);
+    if (!session->view->profile)
+        co_return fail("Sign in to CORVANTA to view event activity.");
+
+    const bool simulate = arguments.optional<bool>("simulate").value_or(true);
+    const auto folder = live_events::watch_folder(
+        live_events::account_folder(context.backend->data_dir, session->view->profile->id),
+        simulate);
+    const auto held = co_await context.backend->backend_lock->wait();
+    auto refreshing = platform::run_blocking(*context.runtime, [runtime, folder, source] {
+        return ViewAnswer{live_events::refresh_state(*runtime, folder, source)};
+    });
+    Result<ViewAnswer> answer = co_await std::move(refreshing);
+    if (!answer)
+        co_return fail("Account operation was interrupted.");
+    co_return command_reply(std::move(answer->view));
+}
+
+CommandReply live_events_stop_command(const CommandContext& context, const Arguments&) {
+    context.backend->live_events_runtime->request_stop();
+    return nlohmann::json(nullptr);
+}
+
+}  // namespace app
