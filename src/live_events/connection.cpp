@@ -1,14 +1,12 @@
 #include "live_events/connection.hpp"
 
 #include "events_api/events_client.hpp"
+#include "live_events/folders.hpp"
 #include "state/ids.hpp"
 
 namespace live_events {
 
 namespace {
-
-constexpr const char* emulator_refused_text =
-    "Development event sources are unavailable in public Print.";
 
 // Digits with an optional "+" first, within 64 bits.
 bool unsigned_decimal(std::string_view text) {
@@ -33,8 +31,8 @@ bool unsigned_decimal(std::string_view text) {
 platform::Task<Result<Connection>> Connection::open(platform::AsyncRuntime& runtime,
                                                     std::shared_ptr<auth::Runtime> auth,
                                                     events_api::Source source) {
-    if (source == events_api::Source::Emulator)
-        co_return fail(emulator_refused_text);
+    if (Status allowed = ensure_source(source); !allowed)
+        co_return fail(std::move(allowed).error());
     auto probing = events_api::request<events_api::Page<events_api::ApiEvent>>(
         runtime, auth, events_api::account_probe_path(), std::nullopt, false);
     auto probe = co_await std::move(probing);

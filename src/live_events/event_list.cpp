@@ -1,6 +1,7 @@
 #include "live_events/event_list.hpp"
 
 #include "events_api/events_client.hpp"
+#include "live_events/folders.hpp"
 #include "state/ids.hpp"
 
 namespace live_events {
@@ -8,8 +9,8 @@ namespace live_events {
 platform::Task<Result<std::vector<Event>>> list_events(platform::AsyncRuntime& runtime,
                                                        std::shared_ptr<auth::Runtime> account,
                                                        events_api::Source source) {
-    if (source == events_api::Source::Emulator)
-        co_return fail("Development event sources are unavailable in public Print.");
+    if (Status allowed = ensure_source(source); !allowed)
+        co_return fail(std::move(allowed).error());
     std::vector<Event> events;
     std::optional<std::uint64_t> account_id;
     for (std::uint32_t page = 1;; ++page) {

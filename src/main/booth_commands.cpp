@@ -32,10 +32,7 @@ platform::Task<CommandReply> booth_sessions_command(CommandContext context, Argu
 platform::Task<CommandReply> booth_library_command(CommandContext context, Arguments) {
     auto waiting = context.backend->backend_lock->wait();
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
-    Result<json::Tree> library = booth::read_library(context.backend->data_dir);
-    if (!library)
-        co_return fail(std::move(library).error());
-    co_return *library;
+    co_return command_reply(booth::read_library(context.backend->data_dir));
 }
 
 platform::Task<CommandReply> save_booth_library_command(CommandContext context,
@@ -53,10 +50,7 @@ platform::Task<CommandReply> booth_render_command(CommandContext context, Argume
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto rendering = booth::render(*context.runtime, context.backend->data_dir,
                                    platform::resource_folder(), arguments.value("settings"));
-    Result<json::Tree> record = co_await std::move(rendering);
-    if (!record)
-        co_return fail(std::move(record).error());
-    co_return *record;
+    co_return command_reply(co_await std::move(rendering));
 }
 
 platform::Task<CommandReply> booth_composite_command(CommandContext context, Arguments arguments) {
@@ -68,10 +62,7 @@ platform::Task<CommandReply> booth_composite_command(CommandContext context, Arg
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto compositing = booth::composite(*context.runtime, context.backend->data_dir,
                                         platform::resource_folder(), photos, stickers);
-    Result<json::Tree> answer = co_await std::move(compositing);
-    if (!answer)
-        co_return fail(std::move(answer).error());
-    co_return *answer;
+    co_return command_reply(co_await std::move(compositing));
 }
 
 platform::Task<CommandReply> booth_export_artwork_command(CommandContext context,
@@ -85,10 +76,7 @@ platform::Task<CommandReply> booth_export_artwork_command(CommandContext context
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto exporting = booth::export_artwork(*context.runtime, context.dialogs,
                                            context.backend->data_dir, std::move(request));
-    Result<json::Tree> answer = co_await std::move(exporting);
-    if (!answer)
-        co_return fail(std::move(answer).error());
-    co_return *answer;
+    co_return command_reply(co_await std::move(exporting));
 }
 
 platform::Task<CommandReply> booth_template_exchange_command(CommandContext context,
@@ -102,10 +90,7 @@ platform::Task<CommandReply> booth_template_exchange_command(CommandContext cont
     auto exchanging =
         booth::template_exchange(*context.runtime, context.dialogs, context.backend->data_dir,
                                  platform::resource_folder(), std::move(exchange));
-    Result<json::Tree> answer = co_await std::move(exchanging);
-    if (!answer)
-        co_return fail(std::move(answer).error());
-    co_return *answer;
+    co_return command_reply(co_await std::move(exchanging));
 }
 
 platform::Task<CommandReply> booth_save_capture_command(CommandContext context,

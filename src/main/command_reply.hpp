@@ -16,6 +16,13 @@ CommandReply command_reply(Result<T> answer) {
     return json::CompactText::of(*answer);
 }
 
+// A tree answer is written as the tree itself.
+inline CommandReply command_reply(Result<json::Tree> answer) {
+    if (!answer)
+        return fail(std::move(answer).error());
+    return *answer;
+}
+
 inline CommandReply command_reply(Status answer) {
     if (!answer)
         return fail(std::move(answer).error());
