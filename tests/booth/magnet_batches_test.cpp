@@ -201,8 +201,12 @@ TEST_F(MagnetBatches, FullSheetsAreLaidOutOldestFirstAndFlushAddsTheLast) {
     EXPECT_EQ(record(flushed["batches"][2])["photos"], Json::array({photo(12)}));
     EXPECT_EQ(laid_out_sources(), queued["pending"]);
     EXPECT_EQ(helper_runs().size(), 3u);
+    // With nothing due the queue is only read.
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(queue_file(), long_ago);
     ASSERT_TRUE(magnet_queue(true).contains("ok"));
     EXPECT_EQ(helper_runs().size(), 3u);
+    EXPECT_EQ(std::filesystem::last_write_time(queue_file()), long_ago);
 }
 
 TEST_F(MagnetBatches, AHelperFailingOnTheSecondSheetKeepsEveryPhoto) {
