@@ -5,12 +5,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "booth/support_helper_process.hpp"
 #include "booth/support_library.hpp"
 #include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
@@ -56,28 +56,10 @@ Json strip_template() {
             {"slots", {{{"x", 3}, {"y", 3}, {"width", 44.8}, {"height", 45}, {"photoIndex", 0}}}}};
 }
 
-// The arguments of a running process, NUL-separated as the kernel keeps them.
-std::vector<std::string> arguments_of(const std::filesystem::path& process) {
-    std::ifstream in(process / "cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    for (std::string argument; std::getline(in, argument, '\0');)
-        arguments.push_back(argument);
-    return arguments;
-}
-
 // The pid of the helper laying out in `folder`, or 0.
 int helper_in(const std::filesystem::path& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::vector<std::string> arguments = arguments_of(entry.path());
-        if (arguments.size() == 5 && arguments[1].ends_with("/windows/renderer.cjs") &&
-            arguments[3] == folder.string())
-            return std::stoi(name);
-    }
-    return 0;
+    return booth_test::helper_working_in(
+        [&folder](const std::string& work) { return work == folder.string(); });
 }
 
 class MagnetSheets : public ::testing::Test {
