@@ -96,12 +96,12 @@ Result<Tree> batch_record(Tree answer, const Tree& request, const Tree& inflight
     // Without products the sheet cannot be printed; the batch stays in flight for the next call.
     if (!answer.is_object() || !member(answer, "products").is_array())
         return fail("Windows layout failed.");
-    answer["id"] = inflight["id"];
-    answer["rootSessionId"] = inflight["id"];
+    answer["id"] = member(inflight, "id");
+    answer["rootSessionId"] = member(inflight, "id");
     answer["eventId"] = event_id;
     answer["eventName"] = member(request, "eventName");
-    answer["photos"] = request["photos"];
-    answer["sourcePhotos"] = inflight["entries"];
+    answer["photos"] = member(request, "photos");
+    answer["sourcePhotos"] = member(inflight, "entries");
     answer["createdAt"] = state::now_ms();
     answer["magnetBatch"] = true;
     for (Tree& product : answer["products"]) {
@@ -118,7 +118,7 @@ platform::Task<Status> lay_out_inflight(platform::AsyncRuntime& runtime,
                                         const std::filesystem::path& data_dir,
                                         const Result<std::filesystem::path>& resources,
                                         const std::string& event_id, const Tree& queue) {
-    const Tree& inflight = queue["inflight"];
+    const Tree& inflight = member(queue, "inflight");
     const Tree& id = member(inflight, "id");
     if (!id.is_string())
         co_return fail("Invalid pending sheet");
@@ -135,10 +135,10 @@ platform::Task<Status> lay_out_inflight(platform::AsyncRuntime& runtime,
     if (!store)
         co_return fail("Queued originals are unavailable; queue data was preserved: " +
                        store.error());
-    const Tree& entries = inflight["entries"];
+    const Tree& entries = member(inflight, "entries");
     if (Status checked = check_originals(entries, *store); !checked)
         co_return checked;
-    const Tree request = batch_request(queue["settings"], entries);
+    const Tree request = batch_request(member(queue, "settings"), entries);
     if (Status checked = check_template_images(member(request, "magnetTemplate"), *store); !checked)
         co_return checked;
     const std::filesystem::path input = folder / "input.json";
