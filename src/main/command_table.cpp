@@ -13,6 +13,7 @@
 #include "main/assistant_commands.hpp"
 #include "main/automation_commands.hpp"
 #include "main/booth_commands.hpp"
+#include "main/booth_magnet_commands.hpp"
 #include "main/booth_print_commands.hpp"
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
@@ -242,8 +243,8 @@ const std::array<Command, 76> commands{{
     {"booth_reprint", task, session_id, nullptr, booth_reprint_command},
     {"booth_print", task, booth_print, nullptr, booth_print_command},
     {"booth_sessions", task, {}, nullptr, booth_sessions_command},
-    {"booth_magnet_queue", task, booth_magnet_queue},
-    {"booth_accept_session", task, session_id},
+    {"booth_magnet_queue", task, booth_magnet_queue, nullptr, booth_magnet_queue_command},
+    {"booth_accept_session", task, session_id, nullptr, booth_accept_session_command},
     {"booth_render", task, booth_render, nullptr, booth_render_command},
     {"save_booth_library", task, save_booth_library, nullptr, save_booth_library_command},
     {"booth_library", task, {}, nullptr, booth_library_command},

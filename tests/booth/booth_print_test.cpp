@@ -124,6 +124,38 @@ TEST_F(Printing, AProductPrintsOnceAndAReprintPrintsItAgain) {
     EXPECT_EQ(manual::received_documents("photo").size(), before + 2);
 }
 
+// A session of two photos accepted onto magnet sheets of two: its sheet becomes a batch session,
+// printed like any product, after which the queue lists nothing left to print.
+TEST_F(Printing, AnAcceptedSessionsMagnetSheetPrintsOnce) {
+    const std::string strip = render_strip(session).at("id");
+    Json settings = Json::parse(read_file(session.data() / "booth" / strip / "input.json"));
+    settings["mode"] = "both";
+    settings["magnetSheet"] = {{"capacity", 2}};
+    settings["magnetPreset"] = preset;
+    settings["magnetCopies"] = 1;
+    settings["magnetTemplate"] = {
+        {"id", "magnet"},
+        {"kind", "magnet"},
+        {"width", 50},
+        {"height", 50},
+        {"slots", {{{"x", 2}, {"y", 2}, {"width", 46}, {"height", 46}, {"photoIndex", 0}}}}};
+    const std::string id = session.ok("booth_render", {{"settings", settings}}).at("id");
+    const Json accepted = session.ok("booth_accept_session", {{"sessionId", id}});
+    EXPECT_EQ(accepted.at("session").at("accepted"), true);
+    ASSERT_EQ(accepted.at("queue").at("jobs").size(), 1u) << accepted.dump();
+    const Json& batch = accepted.at("queue").at("jobs").at(0);
+    EXPECT_EQ(batch.at("products").at(0).at("assignedPresetId"), preset);
+    const std::size_t before = manual::received_documents("photo").size();
+
+    const Json printed = print(batch.at("id"), 1);
+    ASSERT_TRUE(printed.contains("ok")) << printed.dump();
+    EXPECT_EQ(printed.at("ok").at("products").at(0).at("status"), "submitted");
+    ASSERT_EQ(manual::received_documents("photo").size(), before + 1);
+    EXPECT_EQ(manual::page_count(manual::received_documents("photo").back()), 2);
+    EXPECT_EQ(session.ok("booth_magnet_queue", {{"eventId", "party"}}),
+              Json({{"capacity", 2}, {"jobs", Json::array()}, {"pending", 0}}));
+}
+
 TEST_F(Printing, ARefusedPrintLeavesTheProductForReview) {
     const std::string rejecting = session.new_preset("Rejecting", "rejecting").at("id");
     ASSERT_EQ(session.ok("open_print_settings", {{"presetId", rejecting}}).at("saved"), true);

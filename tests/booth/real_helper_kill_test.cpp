@@ -5,12 +5,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "booth/support_helper_process.hpp"
 #include "booth/support_library.hpp"
 #include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
@@ -22,28 +22,11 @@ using booth_test::Json;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The arguments of a running process, NUL-separated as the kernel keeps them.
-std::vector<std::string> arguments_of(const std::filesystem::path& process) {
-    std::ifstream in(process / "cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    for (std::string argument; std::getline(in, argument, '\0');)
-        arguments.push_back(argument);
-    return arguments;
-}
-
 // The helper whose work folder lies in `data`: its pid, or 0 when none runs (yet).
 int helper_in(const std::filesystem::path& data) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::vector<std::string> arguments = arguments_of(entry.path());
-        if (arguments.size() == 5 && arguments[1].ends_with("/windows/renderer.cjs") &&
-            arguments[3].starts_with(data.string() + "/"))
-            return std::stoi(name);
-    }
-    return 0;
+    return booth_test::helper_working_in([prefix = data.string() + "/"](const std::string& folder) {
+        return folder.starts_with(prefix);
+    });
 }
 
 // Gone, or only a zombie that its parent has not reaped yet.

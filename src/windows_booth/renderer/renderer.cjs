@@ -178,7 +178,9 @@ async function render(work, requestFile) {
   }
   if (mode === 'magnets' || mode === 'both') {
     checkTemplate(request.magnetTemplate);
-    const pages = photos.map((photo) => [request.magnetTemplate, [photo], guestData]);
+    // A batch sheet holds photos of several guests, each page with its own guest's answers.
+    const guestOf = (index) => (Array.isArray(request.photoGuestData) ? request.photoGuestData[index] || null : guestData);
+    const pages = photos.map((photo, index) => [request.magnetTemplate, [photo], guestOf(index)]);
     products.push(await product(work, 'magnets.pdf', 'Magnets', pages));
   }
   if (products.length === 0) refuse('Unknown layout mode');
