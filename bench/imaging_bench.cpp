@@ -2,14 +2,12 @@
 // encoding.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "peak_memory.hpp"
 #include "platform/png_codec.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/raster.hpp"
@@ -117,45 +115,22 @@ void convert_300_dpi_page(benchmark::State& state) {
     state.counters["pixels"] = static_cast<double>(page->width) * page->height;
 }
 
-long status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
 // One page rendered and converted in a child process whose peak resident size is reset first, so
 // the peak it reports belongs to that page alone.
 void peak_memory_one_page(benchmark::State& state) {
     const double raster_bytes = 2480.0 * 3508 * 4;
     for (auto _ : state) {
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0)
-            std::abort();
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const std::optional<long> peak_kib = peak_memory::in_child([] {
             const auto opened = open_page();
             const auto request = application_request();
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const long before = status_kib("VmRSS:");
-            render_and_convert(opened.artwork, request);
-            const long peak = status_kib("VmHWM:") - before;
-            if (::write(pipe_fds[1], &peak, sizeof peak) != sizeof peak)
-                ::_exit(1);
-            ::_exit(0);
-        }
-        long peak_kib = 0;
-        if (::read(pipe_fds[0], &peak_kib, sizeof peak_kib) != sizeof peak_kib) {
+            return peak_memory::peak_above_start_kib(
+                [&] { render_and_convert(opened.artwork, request); });
+        });
+        if (!peak_kib)
             state.SkipWithError("child failed");
-        }
-        ::close(pipe_fds[0]), ::close(pipe_fds[1]);
-        ::waitpid(child, nullptr, 0);
-        state.counters["peak_MiB"] = peak_kib / 1024.0;
+        state.counters["peak_MiB"] = peak_kib.value_or(0) / 1024.0;
         state.counters["raster_MiB"] = raster_bytes / (1 << 20);
-        state.counters["peak_per_raster"] = peak_kib * 1024.0 / raster_bytes;
+        state.counters["peak_per_raster"] = peak_kib.value_or(0) * 1024.0 / raster_bytes;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "interleaved.hpp"
 #include "json/tree.hpp"
 #include "native/helper_request.hpp"
+#include "peak_memory.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
 #include "platform/system_allocator.hpp"
@@ -134,21 +135,6 @@ Fixture& fixture() {
     return instance;
 }
 
-// Resident set in bytes: "VmRSS" or the peak "VmHWM".
-double resident(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) * 1024;
-    }
-    return 0;
-}
-
-void reset_peak_resident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_Print20PageA4(benchmark::State& state) {
     fixture().print(1);  // the renderer's one-time set-up stays out of the timing
     for (auto _ : state) {
@@ -173,11 +159,11 @@ void BM_PeakMemory50PageA4(benchmark::State& state) {
     fixture().print(1);
     double extra = 0;
     for (auto _ : state) {
-        const double before = resident("VmRSS:");
-        reset_peak_resident();
-        if (!fixture().print(50))
-            state.SkipWithError("the print was not submitted");
-        extra = resident("VmHWM:") - before;
+        extra = peak_memory::peak_above_start_kib([&] {
+                    if (!fixture().print(50))
+                        state.SkipWithError("the print was not submitted");
+                }) *
+                1024.0;
     }
     state.counters["peak_extra_MiB"] = extra / (1 << 20);
     state.counters["page_raster_MiB"] = page_raster_bytes / (1 << 20);

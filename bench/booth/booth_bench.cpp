@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "booth/session_listing.hpp"
 #include "interleaved.hpp"
 #include "json/tree.hpp"
+#include "peak_memory.hpp"
 
 namespace {
 
@@ -188,44 +187,22 @@ void list_sessions(benchmark::State& state) {
 }
 BENCHMARK(list_sessions)->Unit(benchmark::kMillisecond);
 
-long status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
 // One listing in a child process whose peak resident size is reset first, so that the peak it
 // reports belongs to the listing alone.
 void list_sessions_peak_memory(benchmark::State& state) {
     const auto& data = data_folder();
     for (auto _ : state) {
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0)
-            std::abort();
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const std::optional<long> peak_kib = peak_memory::in_child([&] {
             // Free pages the parent left resident would hide what the listing takes.
             ::malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const long before = status_kib("VmRSS:");
-            const Tree listing = booth::list_sessions(data);
-            const long peak = status_kib("VmHWM:") - before;
-            benchmark::DoNotOptimize(listing.size());
-            if (::write(pipe_fds[1], &peak, sizeof peak) != sizeof peak)
-                ::_exit(1);
-            ::_exit(0);
-        }
-        long peak_kib = 0;
-        if (::read(pipe_fds[0], &peak_kib, sizeof peak_kib) != sizeof peak_kib)
+            return peak_memory::peak_above_start_kib([&] {
+                const Tree listing = booth::list_sessions(data);
+                benchmark::DoNotOptimize(listing.size());
+            });
+        });
+        if (!peak_kib)
             state.SkipWithError("child failed");
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
-        ::waitpid(child, nullptr, 0);
-        state.counters["peak_above_start_MiB"] = peak_kib / 1024.0;
+        state.counters["peak_above_start_MiB"] = peak_kib.value_or(0) / 1024.0;
     }
 }
 BENCHMARK(list_sessions_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);

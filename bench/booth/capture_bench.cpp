@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "booth/capture.hpp"
 #include "interleaved.hpp"
+#include "peak_memory.hpp"
 #include "platform/crypto_base64.hpp"
 
 namespace {
@@ -80,43 +79,18 @@ void save_capture_beside_base64(benchmark::State& state) {
 }
 BENCHMARK(save_capture_beside_base64)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A status field of this process in KiB ("VmRSS", "VmHWM").
-long status_kib(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field + ":"))
-            return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
 // In a child, so that its high-water mark starts from the frames' text alone.
 void save_capture_peak_memory(benchmark::State& state) {
     const Fixture& f = fixture();
     for (auto _ : state) {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            state.SkipWithError("pipe failed");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
+        const std::optional<long> above = peak_memory::in_child([&] {
             // Free heap pages inherited from earlier rounds would hide the save's own growth.
             ::malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the current size
-            const long start = status_kib("VmRSS");
-            const bool saved = save_once(f);
-            const long above = saved ? status_kib("VmHWM") - start : -1;
-            const std::string text = std::to_string(above);
-            [[maybe_unused]] const ssize_t put = ::write(channel[1], text.data(), text.size());
-            ::_exit(saved ? 0 : 1);
-        }
-        ::close(channel[1]);
-        char buffer[32] = {};
-        [[maybe_unused]] const ssize_t got = ::read(channel[0], buffer, sizeof buffer - 1);
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        state.counters["peak_above_start_MiB"] = std::atol(buffer) / 1024.0;
+            bool saved = false;
+            const long kib = peak_memory::peak_above_start_kib([&] { saved = save_once(f); });
+            return saved ? kib : -1;
+        });
+        state.counters["peak_above_start_MiB"] = above.value_or(0) / 1024.0;
         state.counters["batch_decoded_MiB"] = kFrames * kFrameBytes / 1048576.0;
     }
 }

@@ -1,6 +1,7 @@
 #include "auth/form_encoding.hpp"
 
-#include "platform/utf8.hpp"
+#include "platform/percent_decoding.hpp"
+#include "platform/unicode_lossy.hpp"
 
 namespace auth {
 
@@ -27,30 +28,8 @@ void append_encoded(std::string& out, std::string_view text) {
     }
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string decoded(std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            bytes += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return utf8_lossy(bytes);
+    return utf8_lossy(platform::percent_decode(text, platform::PlusSign::space));
 }
 
 }  // namespace
@@ -85,19 +64,7 @@ std::vector<FormPair> form_decode(std::string_view text) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = platform::utf8_sequence_length(bytes, at);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            out.append(bytes.substr(at, length));
-            at += length;
-        }
-    }
-    return out;
+    return platform::lossy_utf8(bytes);
 }
 
 }  // namespace auth

@@ -1,5 +1,7 @@
 #include "events_api/records.hpp"
 
+#include "platform/decimal_number.hpp"
+
 #include <array>
 #include <utility>
 
@@ -48,22 +50,10 @@ bool valid_file(std::string_view file_name, std::string_view bytes) {
 }
 
 Result<std::uint64_t> print_id(std::string_view text) {
-    if (text.starts_with("+"))
-        text.remove_prefix(1);
-    std::uint64_t value = 0;
-    bool any = false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return fail("Invalid sheet ID.");
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return fail("Invalid sheet ID.");
-        value = value * 10 + digit;
-        any = true;
-    }
-    if (!any || value == 0)
+    const auto value = platform::unsigned_decimal(text, platform::LeadingPlus::allowed);
+    if (!value || *value == 0)
         return fail("Invalid sheet ID.");
-    return value;
+    return *value;
 }
 
 }  // namespace events_api

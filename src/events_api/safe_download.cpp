@@ -1,7 +1,6 @@
 #include "events_api/safe_download.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,11 +11,11 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "events_api/public_address.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/curl_easy.hpp"
 
 namespace events_api {
 
@@ -25,29 +24,11 @@ namespace {
 constexpr std::string_view not_public_host =
     "The sheet must be downloaded over HTTPS from a public named host.";
 
-struct UrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextFree {
-    void operator()(char* text) const { curl_free(text); }
-};
-struct CurlFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct AddressesFree {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 
-std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr)
-        return std::nullopt;
-    std::unique_ptr<char, CurlTextFree> owned(text);
-    return std::string(text);
-}
+using platform::libcurl::url_part;
 
 std::string lower_case(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
@@ -82,11 +63,6 @@ bool public_name(std::string_view host) {
     if (host.find('.') == std::string_view::npos || host.empty())
         return false;
     return !ip_literal(host);
-}
-
-void initialize_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // A resolved address as connect(2) takes it.
@@ -234,22 +210,18 @@ std::size_t keep_body(char* data, std::size_t size, std::size_t count, void* use
 }
 
 // Both spellings of a name with a trailing dot, each pinned to the checked addresses.
-Result<std::unique_ptr<curl_slist, SlistFree>> pinned_names(const std::string& host,
-                                                            const std::vector<Endpoint>& kept) {
+Result<platform::libcurl::SlistPtr> pinned_names(const std::string& host,
+                                                 const std::vector<Endpoint>& kept) {
     std::string addresses;
     for (const auto& endpoint : kept)
         addresses += (addresses.empty() ? "" : ",") + endpoint.text;
     std::vector<std::string> names{host};
     if (host.ends_with('.'))
         names.push_back(host.substr(0, host.size() - 1));
-    std::unique_ptr<curl_slist, SlistFree> list;
+    platform::libcurl::SlistPtr list;
     for (const auto& name : names) {
-        const std::string entry = name + ":443:" + addresses;
-        curl_slist* grown = curl_slist_append(list.get(), entry.c_str());
-        if (grown == nullptr)
+        if (!platform::libcurl::append(list, name + ":443:" + addresses))
             return fail("Could not initialize download.");
-        list.release();
-        list.reset(grown);
     }
     return list;
 }
@@ -277,8 +249,8 @@ Result<std::string> outcome(Transfer& transfer, CURLcode code) {
 }  // namespace
 
 Result<DownloadUrl> safe_download_url(std::string_view text) {
-    initialize_curl_once();
-    std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    platform::libcurl::initialize_once();
+    const platform::libcurl::UrlPtr url(curl_url());
     const std::string owned(text);
     if (!url || curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
                     CURLUE_OK)
@@ -308,8 +280,7 @@ Result<std::string> download_now(const DownloadUrl& url,
     if (url.host.empty())
         return fail("Invalid download host.");
     const std::vector<Endpoint> endpoints = TRY(public_endpoints(url.host));
-    initialize_curl_once();
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    const platform::libcurl::EasyPtr curl = platform::libcurl::new_easy();
     auto pins = pinned_names(url.host, endpoints);
     if (!curl || !pins)
         return fail("Could not initialize download.");
@@ -322,18 +293,15 @@ Result<std::string> download_now(const DownloadUrl& url,
         curl_easy_setopt(handle, CURLOPT_RESOLVE, pins->get()) == CURLE_OK &&
         // Proxy variables would reach a host other than the pinned one.
         curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, sheet_download_timeout_seconds) == CURLE_OK &&
+        platform::libcurl::set_basics(
+            handle, {ca_file, std::chrono::seconds(sheet_download_timeout_seconds)}) &&
         curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, check_head) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep_body) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
-        (!ca_file || (curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file->c_str()) == CURLE_OK &&
-                      curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK));
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
     if (!configured)
         return fail("Could not initialize download.");
     return outcome(transfer, curl_easy_perform(handle));

@@ -2,31 +2,10 @@
 
 #include "events_api/events_client.hpp"
 #include "live_events/folders.hpp"
+#include "platform/decimal_number.hpp"
 #include "state/ids.hpp"
 
 namespace live_events {
-
-namespace {
-
-// Digits with an optional "+" first, within 64 bits.
-bool unsigned_decimal(std::string_view text) {
-    if (text.starts_with("+"))
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
-}  // namespace
 
 platform::Task<Result<Connection>> Connection::open(platform::AsyncRuntime& runtime,
                                                     std::shared_ptr<auth::Runtime> auth,
@@ -77,7 +56,7 @@ platform::Task<Status> Connection::acknowledge(platform::AsyncRuntime& runtime,
         co_return Status{};
     if (Status valid = state::validate_id(event_id); !valid)
         co_return fail(std::move(valid).error());
-    if (!unsigned_decimal(sheet_id))
+    if (!platform::unsigned_decimal(sheet_id, platform::LeadingPlus::allowed))
         co_return fail("Invalid sheet ID.");
     // The sheet id goes into the path as it was given.
     auto sending = events_api::request<events_api::ApiSheet>(

@@ -1,6 +1,7 @@
 #include "live_events/sheet.hpp"
 
 #include "platform/crypto_sha256.hpp"
+#include "platform/decimal_number.hpp"
 #include "state/ids.hpp"
 
 namespace live_events {
@@ -8,21 +9,6 @@ namespace live_events {
 namespace {
 
 constexpr const char* invalid_metadata_text = "Invalid ready sheet metadata.";
-
-bool positive_u64_decimal(std::string_view text) {
-    if (text.empty())
-        return false;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return value != 0;
-}
 
 bool lowercase_sha256(std::string_view text) {
     if (text.size() != 64)
@@ -48,7 +34,8 @@ bool printable_file_name(std::string_view name) {
 Status validate(const Sheet& sheet) {
     TRY(state::validate_id(sheet.id));
     if (sheet.server_managed) {
-        if (!positive_u64_decimal(sheet.id) || !sheet.created_at || sheet.created_at->empty())
+        if (platform::unsigned_decimal(sheet.id).value_or(0) == 0 || !sheet.created_at ||
+            sheet.created_at->empty())
             return fail(invalid_metadata_text);
     } else if (sheet.bytes < 1 || sheet.bytes > largest_sheet_bytes ||
                !lowercase_sha256(sheet.sha256)) {

@@ -1,5 +1,7 @@
 #include "main/embedded_assets.hpp"
 
+#include "platform/percent_decoding.hpp"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -11,33 +13,6 @@ namespace {
 
 constexpr std::string_view index_key = "/index.html";
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" becomes its byte; a "%" without two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-            hex_value(text[i + 2]) >= 0) {
-            bytes.push_back(
-                static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else {
-            bytes.push_back(text[i]);
-        }
-    }
-    return bytes;
-}
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0; `valid_prefix` is then the length of
 // its longest start that could still have become one (each such start is one replacement
@@ -108,7 +83,7 @@ bool is_separator(char c) {
 std::string requested_path(std::string_view request_path) {
     if (request_path.ends_with('/'))
         request_path.remove_suffix(1);
-    std::string path = utf8_lossy(percent_decode(request_path));
+    std::string path = utf8_lossy(platform::percent_decode(request_path));
     if (path.starts_with('/'))
         path.erase(0, 1);
     if (path.empty())

@@ -1,20 +1,11 @@
 #include "platform/curl_http.hpp"
 
-#include <curl/curl.h>
-
 #include "platform/ascii_case.hpp"
-
-#include <memory>
-#include <mutex>
+#include "platform/curl_easy.hpp"
 
 namespace platform {
 
 namespace {
-
-struct CurlSlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlHeaders = std::unique_ptr<curl_slist, CurlSlistFree>;
 
 struct Transfer {
     HttpResponse response;
@@ -58,11 +49,6 @@ std::size_t keep_header(char* data, std::size_t size, std::size_t count, void* u
     return length;
 }
 
-void initialize_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -74,11 +60,10 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 }
 
 Result<HttpClient> HttpClient::create(HttpClientOptions options) {
-    initialize_curl_once();
-    CURL* handle = curl_easy_init();
-    if (handle == nullptr)
+    libcurl::EasyPtr handle = libcurl::new_easy();
+    if (!handle)
         return fail("libcurl could not create a handle");
-    return HttpClient(handle, std::move(options));
+    return HttpClient(handle.release(), std::move(options));
 }
 
 HttpClient::HttpClient(HttpClient&& other) noexcept
@@ -104,25 +89,14 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
     curl_easy_reset(curl);
     Transfer transfer;
     transfer.limit = options_.body_limit;
-    CurlHeaders headers;
+    libcurl::SlistPtr headers;
     for (const auto& [name, value] : request.headers) {
-        const std::string line = name + ": " + value;
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-        if (grown == nullptr)
+        if (!libcurl::append(headers, name + ": " + value))
             return fail("libcurl could not add a header");
-        headers.release();
-        headers.reset(grown);
     }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    // Worker threads must not be interrupted by the time-out's signal.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count() * 1000));
-    if (options_.ca_file) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    }
+    libcurl::set_basics(curl, {options_.ca_file, options_.timeout});
     if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());

@@ -1,33 +1,12 @@
 #include "platform/https_download.hpp"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
+#include "platform/curl_easy.hpp"
 
 namespace platform {
 
 namespace {
 
 constexpr long kMaxRedirects = 5;
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
 
 struct Transfer {
     const HttpsRequest& request;
@@ -79,28 +58,22 @@ void set(CURL* handle, CURLoption option, Value value) {
 }  // namespace
 
 Result<std::string> https_get(const HttpsRequest& request) {
-    init_curl_once();
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const libcurl::EasyPtr handle = libcurl::new_easy();
     if (!handle)
         return fail("could not start an HTTPS request");
     CURL* curl = handle.get();
     Transfer transfer{request, curl, {}};
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    libcurl::SlistPtr headers;
     for (const std::string& header : request.headers) {
-        curl_slist* appended = curl_slist_append(headers.get(), header.c_str());
-        if (!appended)
+        if (!libcurl::append(headers, header))
             return fail("could not build the request headers");
-        headers.release();
-        headers.reset(appended);
     }
     char error_text[CURL_ERROR_SIZE] = {};
     set(curl, CURLOPT_URL, request.url.c_str());
-    set(curl, CURLOPT_PROTOCOLS_STR, "https");
     set(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     set(curl, CURLOPT_FOLLOWLOCATION, 1L);
     set(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     set(curl, CURLOPT_FAILONERROR, 1L);
-    set(curl, CURLOPT_NOSIGNAL, 1L);
     set(curl, CURLOPT_ERRORBUFFER, error_text);
     set(curl, CURLOPT_USERAGENT, "corvanta-updater/1");
     set(curl, CURLOPT_HTTPHEADER, headers.get());
@@ -110,10 +83,7 @@ Result<std::string> https_get(const HttpsRequest& request) {
     set(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     set(curl, CURLOPT_XFERINFODATA, &transfer);
     set(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    if (request.ca_file)
-        set(curl, CURLOPT_CAINFO, request.ca_file->c_str());
-    if (request.timeout)
-        set(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout->count()));
+    libcurl::set_basics(curl, {request.ca_file, request.timeout});
     if (request.stall_bytes_per_second) {
         set(curl, CURLOPT_LOW_SPEED_LIMIT, *request.stall_bytes_per_second);
         set(curl, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
@@ -131,19 +101,15 @@ Result<std::string> https_get(const HttpsRequest& request) {
 }
 
 Result<ParsedUrl> parse_url(const std::string& text) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const libcurl::UrlPtr url(curl_url());
     if (!url ||
         curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return fail("not an address: " + text);
-    char* scheme = nullptr;
-    char* whole = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+    auto scheme = libcurl::url_part(url.get(), CURLUPART_SCHEME);
+    auto whole = libcurl::url_part(url.get(), CURLUPART_URL);
+    if (!scheme || !whole)
         return fail("not an address: " + text);
-    std::unique_ptr<char, CurlTextDeleter> scheme_text(scheme);
-    if (curl_url_get(url.get(), CURLUPART_URL, &whole, 0) != CURLUE_OK)
-        return fail("not an address: " + text);
-    std::unique_ptr<char, CurlTextDeleter> whole_text(whole);
-    return ParsedUrl{scheme, whole};
+    return ParsedUrl{std::move(*scheme), std::move(*whole)};
 }
 
 }  // namespace platform

@@ -12,30 +12,18 @@
 #include "booth/support_library.hpp"
 #include "booth/support_served_host.hpp"
 #include "manual_printing/support_manual_session.hpp"
-#include "support/file_content.hpp"
+#include "support/running_print.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 using booth_test::Json;
+using testing_support::print_is_running;
 using Clock = std::chrono::steady_clock;
 using booth_test::post_ipc;
 using booth_test::ready_preset;
 using booth_test::ServedHost;
 using namespace std::chrono_literals;
-
-// The print holds the lock while its job is recorded "preparing" and then "submitting".
-bool print_is_running(const std::filesystem::path& state_file) {
-    const Json state = Json::parse(testing_support::read_file(state_file), nullptr, false);
-    if (!state.is_object() || !state.contains("jobs"))
-        return false;
-    for (const Json& job : state["jobs"]) {
-        const std::string status = job.value("status", "");
-        if (status == "preparing" || status == "submitting")
-            return true;
-    }
-    return false;
-}
 
 // An answer, and whether the print was still running when it came: the print records its outcome
 // before it gives the lock back, so an answer that waited for the lock never sees it running.

@@ -25,39 +25,19 @@ import http.server
 import json
 import os
 import ssl
-import subprocess
 import sys
 import threading
 import time
 import urllib.parse
 
+# Imported from the source tree, which a test run leaves as it was.
+sys.dont_write_bytecode = True
+import test_authority  # noqa: E402
+
 lock = threading.Lock()
 queues = {}
 defaults = {}
 log = []
-
-
-def make_certificates(folder):
-    def openssl(*arguments):
-        subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, request = os.path.join(folder, "server.key"), os.path.join(folder, "server.csr")
-    certificate = os.path.join(folder, "server.pem")
-    extensions = os.path.join(folder, "server.ext")
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
-            "-days", "2", "-subj", "/CN=CORVANTA test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
-            "-subj", "/CN=127.0.0.1")
-    with open(extensions, "w") as out:
-        out.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", request, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
-            "-out", certificate, "-days", "2", "-extfile", extensions)
-    return ca, certificate, key
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -154,7 +134,8 @@ def serve_commands():
 def main():
     folder, Handler.owner = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
-    ca, certificate, key = make_certificates(folder)
+    ca, certificate, key = test_authority.make_certificates(
+        folder, "CORVANTA test CA", "127.0.0.1", ["IP:127.0.0.1", "DNS:localhost"])
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

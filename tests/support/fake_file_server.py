@@ -14,38 +14,17 @@ Paths: /sheet.pdf (a small PDF), /size/N (N bytes), /stream/N (N bytes, no lengt
 """
 import http.server
 import json
-import os
 import socket
 import ssl
-import subprocess
 import sys
 import threading
 import time
 
+# Imported from the source tree, which a test run leaves as it was.
+sys.dont_write_bytecode = True
+import test_authority  # noqa: E402
+
 log_lock = threading.Lock()
-
-
-def make_certificates(folder, names):
-    def openssl(*arguments):
-        subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, request = os.path.join(folder, "server.key"), os.path.join(folder, "server.csr")
-    certificate = os.path.join(folder, "server.pem")
-    extensions = os.path.join(folder, "server.ext")
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca,
-            "-days", "2", "-subj", "/CN=CORVANTA file test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
-            "-subj", "/CN=" + names[0])
-    with open(extensions, "w") as out:
-        out.write("subjectAltName=" + ",".join("DNS:" + n for n in names) + "\n"
-                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", request, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
-            "-out", certificate, "-days", "2", "-extfile", extensions)
-    return certificate, key
 
 
 def write_log(path, entry):
@@ -140,7 +119,9 @@ def serve_proxy(address, port, log_path):
 def main():
     folder, log_path, names, addresses, proxy = sys.argv[1:6]
     Handler.log_path = log_path
-    certificate, key = make_certificates(folder, names.split(","))
+    host_names = names.split(",")
+    _, certificate, key = test_authority.make_certificates(
+        folder, "CORVANTA file test CA", host_names[0], ["DNS:" + n for n in host_names])
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
     for address in addresses.split(","):

@@ -9,10 +9,12 @@
 
 #include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
+#include "support/running_print.hpp"
 #include "updates/support_update_host.hpp"
 
 namespace {
 
+using testing_support::print_is_running;
 using namespace update_fixtures;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -74,19 +76,6 @@ std::string ready_preset(testing_support::TestHost& host) {
     const std::string id = preset["id"];
     EXPECT_EQ(call(host, "open_print_settings", {{"presetId", id}})["ok"]["saved"], true);
     return id;
-}
-
-// The print holds the lock while its job is recorded "preparing" and then "submitting".
-bool print_is_running(const std::filesystem::path& state_file) {
-    const Json state = Json::parse(testing_support::read_file(state_file), nullptr, false);
-    if (!state.is_object() || !state.contains("jobs"))
-        return false;
-    for (const Json& job : state["jobs"]) {
-        const std::string status = job.value("status", "");
-        if (status == "preparing" || status == "submitting")
-            return true;
-    }
-    return false;
 }
 
 // A host serving POST /ipc on a port of its own, with the update ready and a preset saved: the
