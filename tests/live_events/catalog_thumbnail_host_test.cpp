@@ -18,6 +18,7 @@
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
 #include "support/file_host_rig.hpp"
+#include "support/folder_snapshot.hpp"
 
 namespace {
 
@@ -204,6 +205,38 @@ TEST_F(CatalogThumbnail, ARefusedSourceStoresNothing) {
     EXPECT_EQ(
         host->call("live_events_catalog_thumbnail", {{"eventId", "ev-1"}, {"sheetId", "../9"}}),
         (nlohmann::json{{"error", "Invalid preset identifier."}}));
+}
+
+// Damaged local files are kept for the user to review: until then they block, and nothing is
+// downloaded in their place.
+TEST_F(CatalogThumbnail, ADamagedManifestOrJournalBlocksWithoutADownload) {
+    rig->server().default_reply(
+        detail_path("9"), {200, print_with_file("9", "https://files.example.test/sheet.png")});
+    struct Row {
+        std::string name;
+        fs::path file;
+        std::string text;
+    };
+    const std::vector<Row> rows{
+        {"a damaged manifest", catalog() / (live_events::key("ev-1", "9") + ".json"),
+         "Local sheet cache is damaged."},
+        {"a damaged journal of the printing folder", account() / "printing" / "live-events.json",
+         "Event queue is damaged; preserved for review."},
+        {"a damaged journal of the dry-run folder", account() / "dry-run" / "live-events.json",
+         "Event queue is damaged; preserved for review."},
+        {"a damaged journal of the account folder", account() / "live-events.json",
+         "Event queue is damaged; preserved for review."},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(account());
+        fs::create_directories(row.file.parent_path());
+        write_file(row.file, "{\"sheet\":");
+        const auto before = testing_support::folder_snapshot(account());
+        EXPECT_EQ(thumbnail("9"), (nlohmann::json{{"error", row.text}})) << row.name;
+        EXPECT_EQ(testing_support::folder_snapshot(account()), before) << row.name;
+        EXPECT_EQ(detail_reads("9"), 0u) << row.name;
+        EXPECT_TRUE(files_->requests().empty()) << row.name;
+    }
 }
 
 TEST_F(CatalogThumbnail, CallersAtOnceAllAnswerWithOneDownloadPerSheet) {
