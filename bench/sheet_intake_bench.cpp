@@ -37,7 +37,9 @@ void BM_IngestKnownPoll(benchmark::State& bench) {
     live_events::Journal journal;
     (void)journal.ingest("event-1", poll, "Front desk", false);
     for (auto _ : bench) {
+        bench.PauseTiming();
         auto again = poll;
+        bench.ResumeTiming();
         benchmark::DoNotOptimize(journal.ingest("event-1", std::move(again), "Front desk", false));
     }
     bench.counters["items"] = static_cast<double>(journal.items.size());
