@@ -2,6 +2,7 @@
 // A binding of live events to one signed-in account of the cloud service: every request made
 // through it expects that account, so a switch of accounts is noticed on the next request.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,15 @@ struct Connection {
     static platform::Task<Result<Connection>> open(platform::AsyncRuntime& runtime,
                                                    std::shared_ptr<auth::Runtime> auth,
                                                    events_api::Source source);
+
+    // Connection::local: whose local files to read, from the account view without a fresh check
+    // and without asking the events API (connection_local.cpp).
+    static platform::Task<Result<Connection>> local(platform::AsyncRuntime& runtime,
+                                                    std::shared_ptr<auth::Runtime> auth,
+                                                    events_api::Source source);
+
+    // The account folder under the data folder; the connection has an account.
+    std::filesystem::path root(const std::filesystem::path& data_dir) const;
 
     // Every sheet of the event the service reports as not printed, oldest first; prints whose
     // file is not ready yet are left out.

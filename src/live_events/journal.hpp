@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct Journal {
     // The attempt history first, then the journal; a file whose bytes would not change is left as
     // it is.
     Status save(const std::filesystem::path& folder) const;
+
+    // Takes one poll of an event in: every sheet it does not know yet becomes an item, "skipped"
+    // when `exclude` is set, else "queued"; a sheet that came back changed under a known id adds
+    // nothing of the poll (intake.cpp).
+    Status ingest(std::string_view event_id, std::vector<Sheet> sheets,
+                  std::string_view preset_name, bool exclude);
 };
 
 }  // namespace live_events

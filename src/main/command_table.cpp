@@ -19,6 +19,7 @@
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
 #include "main/live_events_state_commands.hpp"
+#include "main/live_events_thumbnail_commands.hpp"
 #include "main/picker_commands.hpp"
 #include "main/preset_commands.hpp"
 #include "main/preview_commands.hpp"
@@ -275,10 +276,11 @@ const std::array<Command, 76> commands{{
     {"live_events_state", task, live_events_state, nullptr, live_events_state_command},
     {"live_events_print_sheet", task, live_events_print_sheet},
     {"live_events_prepare_sheet", task, live_events_prepare_sheet},
-    {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail},
+    {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail, nullptr,
+     live_events_catalog_thumbnail_command},
     {"live_events_history", task, source_only},
     {"live_events_catalog", task, live_events_catalog, nullptr, live_events_catalog_command},
-    {"live_events_thumbnail", task, live_events_thumbnail},
+    {"live_events_thumbnail", task, live_events_thumbnail, nullptr, live_events_thumbnail_command},
     {"live_events_preview", task, live_events_preview},
     {"live_events_list", task, source_only, nullptr, live_events_list_command},
     // Assistant.

@@ -10,7 +10,8 @@ path and the Authorization header. Prints "ready" once every listener is bound; 
 ends the server with an error.
 
 Paths: /sheet.pdf (a small PDF), /size/N (N bytes), /stream/N (N bytes, no length declared), /declared/N (declares N bytes, sends fewer),
-/redirect/URL (302 to the URL), /empty (200 without a body), /missing (404).
+/redirect/URL (302 to the URL), /empty (200 without a body), /missing (404), /sheet.png (a small
+PNG picture) and /slow/SECONDS/NAME (the same picture after SECONDS).
 """
 import http.server
 import json
@@ -19,12 +20,25 @@ import ssl
 import sys
 import threading
 import time
+import struct
+import zlib
 
 # Imported from the source tree, which a test run leaves as it was.
 sys.dont_write_bytecode = True
 import test_authority  # noqa: E402
 
 log_lock = threading.Lock()
+
+
+def small_png():
+    """A 40 x 40 red picture of 300 dpi."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = b"".join(b"\0" + b"\xff\x00\x00" * 40 for _ in range(40))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 40, 8, 2, 0, 0, 0)) +
+            chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def write_log(path, entry):
@@ -54,6 +68,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/sheet.pdf":
             body = b"%PDF-1.4\n%sheet\n"
             self.head(200, len(body), [("Content-Type", "application/pdf")])
+            self.wfile.write(body)
+        elif path == "/sheet.png" or path.startswith("/slow/"):
+            if path.startswith("/slow/"):
+                time.sleep(float(path.split("/")[2]))
+            body = small_png()
+            self.head(200, len(body), [("Content-Type", "image/png")])
             self.wfile.write(body)
         elif path.startswith("/size/"):
             size = int(path[len("/size/"):])

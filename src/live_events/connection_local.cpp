@@ -1,0 +1,40 @@
+#include <utility>
+
+#include "live_events/connection.hpp"
+#include "live_events/folders.hpp"
+
+namespace live_events {
+
+namespace {
+
+// A blocking job's own answer, kept apart from the job failing by throwing.
+struct SessionAnswer {
+    Result<auth::View> view;
+};
+
+}  // namespace
+
+platform::Task<Result<Connection>> Connection::local(platform::AsyncRuntime& runtime,
+                                                     std::shared_ptr<auth::Runtime> auth,
+                                                     events_api::Source source) {
+    if (Status allowed = ensure_source(source); !allowed)
+        co_return fail(std::move(allowed).error());
+    auto job = [auth] { return SessionAnswer{auth->restore(false)}; };
+    auto restoring = platform::run_blocking(runtime, std::move(job));
+    Result<SessionAnswer> session = co_await std::move(restoring);
+    if (!session)
+        co_return fail("Account operation was interrupted.");
+    if (!session->view)
+        co_return fail(std::move(session->view).error());
+    if (session->view->error)
+        co_return fail(*session->view->error);
+    if (!session->view->profile)
+        co_return fail("Sign in to view local history.");
+    co_return Connection{session->view->profile->id, std::move(auth), source};
+}
+
+std::filesystem::path Connection::root(const std::filesystem::path& data_dir) const {
+    return account_folder(data_dir, account.value_or(0));
+}
+
+}  // namespace live_events
