@@ -2,6 +2,7 @@
 
 #include "live_events/connection.hpp"
 #include "live_events/folders.hpp"
+#include "live_events/local_account.hpp"
 
 namespace live_events {
 
@@ -14,12 +15,10 @@ struct SessionAnswer {
 
 }  // namespace
 
-platform::Task<Result<Connection>> Connection::local(platform::AsyncRuntime& runtime,
-                                                     std::shared_ptr<auth::Runtime> auth,
-                                                     events_api::Source source) {
-    if (Status allowed = ensure_source(source); !allowed)
-        co_return fail(std::move(allowed).error());
-    auto job = [auth] { return SessionAnswer{auth->restore(false)}; };
+platform::Task<Result<std::uint64_t>> local_account(platform::AsyncRuntime& runtime,
+                                                    std::shared_ptr<auth::Runtime> auth,
+                                                    std::string signed_out) {
+    auto job = [auth = std::move(auth)] { return SessionAnswer{auth->restore(false)}; };
     auto restoring = platform::run_blocking(runtime, std::move(job));
     Result<SessionAnswer> session = co_await std::move(restoring);
     if (!session)
@@ -29,8 +28,20 @@ platform::Task<Result<Connection>> Connection::local(platform::AsyncRuntime& run
     if (session->view->error)
         co_return fail(*session->view->error);
     if (!session->view->profile)
-        co_return fail("Sign in to view local history.");
-    co_return Connection{session->view->profile->id, std::move(auth), source};
+        co_return fail(std::move(signed_out));
+    co_return session->view->profile->id;
+}
+
+platform::Task<Result<Connection>> Connection::local(platform::AsyncRuntime& runtime,
+                                                     std::shared_ptr<auth::Runtime> auth,
+                                                     events_api::Source source) {
+    if (Status allowed = ensure_source(source); !allowed)
+        co_return fail(std::move(allowed).error());
+    Result<std::uint64_t> account =
+        co_await local_account(runtime, auth, "Sign in to view local history.");
+    if (!account)
+        co_return fail(std::move(account).error());
+    co_return Connection{*account, std::move(auth), source};
 }
 
 std::filesystem::path Connection::root(const std::filesystem::path& data_dir) const {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "live_events/folders.hpp"
+#include "live_events/local_account.hpp"
 #include "live_events/state_refresh.hpp"
 #include "main/command_reply.hpp"
 #include "main/live_events_commands.hpp"
@@ -11,11 +12,6 @@
 namespace app {
 
 namespace {
-
-// A blocking job's own answer, kept apart from the job failing by throwing.
-struct SessionAnswer {
-    Result<auth::View> view;
-};
 
 struct ViewAnswer {
     Result<live_events::View> view;
@@ -32,24 +28,15 @@ platform::Task<CommandReply> live_events_state_command(CommandContext context,
     if (Status allowed = live_events::ensure_source(source); !allowed)
         co_return fail(std::move(allowed).error());
 
-    auto restoring =
-        platform::run_blocking(*context.runtime, [account = context.backend->auth_state->runtime] {
-            return SessionAnswer{account->restore(false)};
-        });
-    Result<SessionAnswer> session = co_await std::move(restoring);
-    if (!session)
-        co_return fail("Account operation was interrupted.");
-    if (!session->view)
-        co_return fail(std::move(session->view).error());
-    if (session->view->error)
-        co_return fail(*session->view->error);
-    if (!session->view->profile)
-        co_return fail("Sign in to CORVANTA to view event activity.");
+    Result<std::uint64_t> account =
+        co_await live_events::local_account(*context.runtime, context.backend->auth_state->runtime,
+                                            "Sign in to CORVANTA to view event activity.");
+    if (!account)
+        co_return fail(std::move(account).error());
 
     const bool simulate = arguments.optional<bool>("simulate").value_or(true);
     const auto folder = live_events::watch_folder(
-        live_events::account_folder(context.backend->data_dir, session->view->profile->id),
-        simulate);
+        live_events::account_folder(context.backend->data_dir, *account), simulate);
     const auto held = co_await context.backend->backend_lock->wait();
     auto refreshing = platform::run_blocking(*context.runtime, [runtime, folder, source] {
         return ViewAnswer{live_events::refresh_state(*runtime, folder, source)};
