@@ -5,7 +5,8 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
-import { AssistantPanel, EventsPanel } from './panels.jsx';
+import { AssistantPanel } from './AssistantPanel.jsx';
+import { EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationWizard } from './CalibrationWizard.jsx';
 import { PresetsPanel } from './PresetsTab.jsx';
@@ -500,7 +501,7 @@ export function Shell() {
       </div>
       <main className="workspace" aria-busy={loading ? 'true' : 'false'}>
         <EventsPanel hidden={tab !== 'events'} onState={setEventsState} />
-        <AssistantPanel hidden={tab !== 'assistant'} onState={setAssistantState} />
+        <AssistantPanel hidden={tab !== 'assistant'} presets={presets} onState={setAssistantState} />
         {notice ? (
           <div className={`notice ${notice.type}`} role={notice.type === 'error' ? 'alert' : 'status'}>
             <span>{notice.text}</span>
