@@ -6,6 +6,7 @@ import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AssistantPanel } from './AssistantPanel.jsx';
+import { UpdateBadge } from './UpdatesPanel.jsx';
 import { EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationWizard } from './CalibrationWizard.jsx';
@@ -461,6 +462,7 @@ export function Shell() {
             <span className="product-name">Print</span>
           </div>
           <div className="header-actions">
+            <UpdateBadge onOpen={() => setSettingsOpen(true)} />
             {hotFolderActive ? (
               <RunningStatus
                 text={hotFolderState.stopping ? 'Stopping automation…' : 'Automation running'}
