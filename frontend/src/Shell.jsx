@@ -5,6 +5,7 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
+import { AccountControl } from './AccountControl.jsx';
 import { AssistantPanel } from './AssistantPanel.jsx';
 import { UpdateBadge } from './UpdatesPanel.jsx';
 import { EventsPanel } from './panels.jsx';
@@ -474,6 +475,7 @@ export function Shell() {
             {eventsState.running ? (
               <RunningStatus text={eventsState.simulate ? 'Event simulation' : 'Event watching'} action="Stop events" onAction={stopEvents} />
             ) : null}
+            <AccountControl />
           </div>
         </header>
         <nav className="app-sidebar" role="tablist" aria-orientation="vertical" aria-label="Print navigation">
