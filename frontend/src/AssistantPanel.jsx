@@ -41,15 +41,15 @@ function useQrImage(code, onError) {
 }
 
 function useAssistantPoll(report, setJobs, setError) {
-  const pollRunning = useRef(false);
   // Bumped when a Start or Stop begins and ends: a poll asked before then answers an old state.
   const actionGeneration = useRef(0);
 
   useEffect(() => {
     let mounted = true;
+    let pollRunning = false;
     const poll = async () => {
-      if (pollRunning.current) return;
-      pollRunning.current = true;
+      if (pollRunning) return;
+      pollRunning = true;
       const asked = actionGeneration.current;
       try {
         let status = await invoke('assistant_status');
@@ -68,7 +68,7 @@ function useAssistantPoll(report, setJobs, setError) {
       } catch (error) {
         if (mounted) setError(errorText(error));
       } finally {
-        pollRunning.current = false;
+        pollRunning = false;
       }
     };
     poll();
