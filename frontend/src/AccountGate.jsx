@@ -127,29 +127,21 @@ export function AccountGate({ children }) {
   const [action, setAction] = useState(null);
   const [error, setError] = useState('');
   const [menuOpen, setMenuOpen] = useState(false);
-  const [shellGeneration, setShellGeneration] = useState(0);
   const actionRunning = useRef(false);
   const pendingPage = usePendingSignInPage(action);
-
-  const takeProfile = useCallback((next) => {
-    setProfile((previous) => {
-      if (next && !previous) setShellGeneration((generation) => generation + 1);
-      return next;
-    });
-  }, []);
 
   useEffect(() => {
     let mounted = true;
     firstSessionCheck().then(({ profile: found, error: text }) => {
       if (!mounted) return;
-      takeProfile(found);
+      setProfile(found);
       setError(text);
       setChecking(false);
     });
     return () => {
       mounted = false;
     };
-  }, [takeProfile]);
+  }, []);
 
   const runAction = useCallback(
     async (command, name, args) => {
@@ -159,25 +151,26 @@ export function AccountGate({ children }) {
       setError('');
       try {
         const view = await invoke(command, args);
-        takeProfile(view?.profile ?? null);
+        setProfile(view?.profile ?? null);
         setError(view?.error ?? '');
         if (command === 'auth_sign_out') setMenuOpen(false);
       } catch (failure) {
         setError(accountErrorText(failure));
-        if (command === 'auth_sign_out') takeProfile(null);
+        if (command === 'auth_sign_out') setProfile(null);
       } finally {
         actionRunning.current = false;
         setAction(null);
       }
     },
-    [takeProfile],
+    [],
   );
 
   if (checking) return <Checking />;
   const account = { profile, menuOpen, setMenuOpen, action, error, runAction, setError };
+  // The shell unmounts while signed out, so each sign-in creates it anew.
   if (!profile) return <SignInScreen account={account} pendingPage={pendingPage} />;
   return (
-    <AccountContext.Provider value={account} key={shellGeneration}>
+    <AccountContext.Provider value={account}>
       {children}
     </AccountContext.Provider>
   );

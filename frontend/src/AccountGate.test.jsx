@@ -1,3 +1,4 @@
+import { StrictMode } from 'react';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeBackend } from './fakeBackend.js';
@@ -72,5 +73,35 @@ describe('account menu', () => {
     expect(document.activeElement).toBe(before);
     expect(screen.getAllByRole('menuitem').every((item) => item.disabled)).toBe(true);
     await act(async () => finish({ profile: null, error: null }));
+  });
+});
+
+describe('account gate', () => {
+  it('checks the session once under StrictMode and shows the sign-in screen with no message', async () => {
+    vi.resetModules();
+    const { AccountGate } = await import('./AccountGate.jsx');
+    const calls = fakeBackend({ auth_session: () => ({ profile: null, error: null }) });
+    render(
+      <StrictMode>
+        <AccountGate>
+          <p>the shell</p>
+        </AccountGate>
+      </StrictMode>,
+    );
+    expect(screen.getByText('Checking your account…')).toBeTruthy();
+    await act(() => Promise.resolve());
+    expect(screen.getByRole('heading', { name: 'Simple printing.' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.queryByText('the shell')).toBeNull();
+    expect(calls.map((call) => call.cmd)).toEqual(['auth_session']);
+  });
+
+  it('a failing log out still signs out and shows its text as an alert', async () => {
+    await renderSignedIn({ auth_sign_out: () => Promise.reject('Sign-out was interrupted.') });
+    fireEvent.click(screen.getByRole('button', { name: 'CORVANTA account' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Log out' }));
+    await act(() => Promise.resolve());
+    expect(screen.getByRole('heading', { name: 'Simple printing.' })).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Sign-out was interrupted.');
   });
 });
