@@ -105,3 +105,35 @@ describe('account gate', () => {
     expect(screen.getByRole('alert').textContent).toBe('Sign-out was interrupted.');
   });
 });
+
+describe('sign-in in progress', () => {
+  it('offers the page again without navigating, and cancel', async () => {
+    vi.resetModules();
+    const { AccountGate } = await import('./AccountGate.jsx');
+    const calls = fakeBackend({
+      auth_session: () => ({ profile: null, error: null }),
+      auth_sign_in: () => new Promise(() => {}),
+      auth_pending_url: () => 'https://sign-in.example.test/start',
+      auth_reopen_browser: () => null,
+      auth_cancel: () => null,
+    });
+    render(<AccountGate>shell</AccountGate>);
+    await act(() => Promise.resolve());
+    fireEvent.click(screen.getByRole('button', { name: /Sign in/ }));
+    await act(() => Promise.resolve());
+    expect(screen.getByRole('button', { name: /Continue in your browser…/ }).disabled).toBe(true);
+    const link = await screen.findByRole('link', { name: 'Open sign-in page again' });
+    expect(link.getAttribute('href')).toBe('https://sign-in.example.test/start');
+    const click = new MouseEvent('click', { bubbles: true, cancelable: true });
+    const middle = new MouseEvent('auxclick', { bubbles: true, cancelable: true, button: 1 });
+    act(() => {
+      link.dispatchEvent(click);
+      link.dispatchEvent(middle);
+    });
+    expect([click.defaultPrevented, middle.defaultPrevented]).toEqual([true, true]);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel sign-in' }));
+    const asked = calls.map((call) => call.cmd);
+    expect(asked.filter((cmd) => cmd === 'auth_reopen_browser')).toHaveLength(1);
+    expect(asked).toContain('auth_cancel');
+  });
+});
