@@ -4,6 +4,7 @@ import { createContext, useCallback, useContext, useEffect, useRef, useState } f
 import logo from './assets/corvanta-logo.svg';
 import { invoke } from './ipc.js';
 import { accountErrorText, signInMessage } from './account.js';
+import { usePolledAnswer } from './polling.js';
 
 const PENDING_URL_MS = 700;
 const AccountContext = createContext(null);
@@ -20,27 +21,6 @@ function firstSessionCheck() {
     (failure) => ({ profile: null, error: accountErrorText(failure) }),
   );
   return sessionCheck;
-}
-
-function usePendingSignInPage(action) {
-  const [page, setPage] = useState(null);
-  useEffect(() => {
-    if (action !== 'in') return undefined;
-    let current = true;
-    const poll = () =>
-      invoke('auth_pending_url').then(
-        (url) => current && setPage(url ?? null),
-        () => {},
-      );
-    poll();
-    const timer = setInterval(poll, PENDING_URL_MS);
-    return () => {
-      current = false;
-      clearInterval(timer);
-      setPage(null);
-    };
-  }, [action]);
-  return page;
 }
 
 function Checking() {
@@ -128,7 +108,7 @@ export function AccountGate({ children }) {
   const [error, setError] = useState('');
   const [menuOpen, setMenuOpen] = useState(false);
   const actionRunning = useRef(false);
-  const pendingPage = usePendingSignInPage(action);
+  const pendingPage = usePolledAnswer('auth_pending_url', PENDING_URL_MS, action === 'in');
 
   useEffect(() => {
     let mounted = true;

@@ -1,7 +1,8 @@
 // The self-update state: the panel in the Settings dialog and the badge in the header. Both only
 // poll `update_status`; the update work is the back end's.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { invoke } from './ipc.js';
+import { usePolledAnswer } from './polling.js';
 import { errorText } from './rules.js';
 import {
   canCheckForUpdates,
@@ -16,22 +17,7 @@ const POLL_MS = 2000;
 
 // Asked at once and every 2 s while the owner is shown; a failed call keeps the last status.
 export function useUpdateStatus() {
-  const [status, setStatus] = useState(null);
-  useEffect(() => {
-    let shown = true;
-    const poll = () =>
-      invoke('update_status').then(
-        (answer) => shown && setStatus(answer),
-        () => {},
-      );
-    poll();
-    const timer = setInterval(poll, POLL_MS);
-    return () => {
-      shown = false;
-      clearInterval(timer);
-    };
-  }, []);
-  return status;
+  return usePolledAnswer('update_status', POLL_MS);
 }
 
 export function UpdateBadge({ onOpen }) {
