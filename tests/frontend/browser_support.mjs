@@ -115,9 +115,20 @@ export const IN_FLIGHT_SCRIPT = `
     return answer;
   };`;
 
+// The shell's own timers beside the hot-folder poll: the update badge and the Assistant panel.
+export const SHELL_TIMERS = new Set(['update_status', 'assistant_status', 'assistant_jobs']);
+
+// Answers the page's session check with a stand-in account, for the tests of the signed-in shell.
+export const SIGNED_IN_SCRIPT = `
+  const bridged = window.__corvanta.invoke;
+  window.__corvanta.invoke = (cmd, args) => cmd === 'auth_session'
+    ? Promise.resolve({ profile: { id: 'u1', name: 'Test operator', email: 'operator@example.test' }, error: null })
+    : bridged(cmd, args);`;
+
 export async function openPage(browser, host, viewport = { width: 1100, height: 790 }, scripts = []) {
   const context = await browser.newContext({ viewport });
   await context.addInitScript(BRIDGE_SCRIPT);
+  await context.addInitScript(SIGNED_IN_SCRIPT);
   for (const script of scripts) await context.addInitScript(script);
   const page = await context.newPage();
   page.on('pageerror', (error) => check(false, `the page has no script error: ${error.message}`));
