@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartupFailed = 1;
-constexpr std::string_view kClosedLoopbackHost = "127.0.0.1:9";
 
 void print_error(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -33,16 +32,6 @@ Result<std::shared_ptr<app::ScriptedDialogs>> dialogs_for(const app::TestHostOpt
     if (options.dialogs)
         return app::ScriptedDialogs::from_file(*options.dialogs);
     return app::ScriptedDialogs::from_text("");
-}
-
-// The build's client id, and hosts that reach nothing beyond this machine unless a test names its
-// own.
-auth::CloudSettings cloud_for(const app::TestHostOptions& options) {
-    auth::CloudSettings cloud = app::build_cloud_settings();
-    cloud.api_host = options.cloud_api.value_or(std::string(kClosedLoopbackHost));
-    cloud.web_host = options.cloud_web.value_or(std::string(kClosedLoopbackHost));
-    cloud.ca_file = options.cloud_ca;
-    return cloud;
 }
 
 app::CommandReply invoke_and_wait(app::CommandHandler& handler, app::HostRequest request) {
@@ -113,9 +102,9 @@ int main(int argc, char** argv) {
         print_error(counting.error());
         return kUsageError;
     }
-    auto backend =
-        app::start_backend({app::build_config().identifier, options->data_dir,
-                            app::test_host_update_settings(*options), cloud_for(*options)});
+    auto backend = app::start_backend({app::build_config().identifier, options->data_dir,
+                                       app::test_host_update_settings(*options),
+                                       app::test_host_cloud_settings(*options)});
     if (!backend) {
         print_error(backend.error());
         return kStartupFailed;
