@@ -1,6 +1,9 @@
 // corvanta-test-host: the real back end and command handler without a window, for tests. Reads
 // one request a line from standard input and answers each, in order, before reading the next; at
 // the end of input it exits as the application does when its window closes.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -56,9 +59,40 @@ app::RequestAnswerer answer_over_http(app::CommandHandler& handler) {
     };
 }
 
+// The next line of standard input, read with read(2) rather than stdio: the installer hand-over
+// flushes every stdio stream before it ends the process, which would wait forever on the lock a
+// reader blocked inside stdin holds while a request over POST /ipc runs. At the end of input the
+// last unfinished line counts, as with std::getline.
+class InputLines {
+  public:
+    bool next(std::string& line) {
+        for (;;) {
+            if (const auto end = pending_.find('\n'); end != std::string::npos) {
+                line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                line = std::move(pending_);
+                pending_.clear();
+                return !line.empty();
+            }
+            pending_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+  private:
+    std::string pending_;
+};
+
 void serve_lines(app::CommandHandler& handler) {
+    InputLines input;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (input.next(line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         auto request = app::parse_request_line(line);
