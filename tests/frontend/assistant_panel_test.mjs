@@ -2,9 +2,11 @@
 // this computer only, the stored settings and their order, the stop, and a port already taken.
 //
 // usage: node assistant_panel_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
+import { createHash } from 'node:crypto';
+import { request } from 'node:https';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { check, ipc, openPage, runBrowserTest, waitFor } from './browser_support.mjs';
+import { check, ipc, openPage, pdfBytes, receivedJobs, receivedPages, runBrowserTest, waitFor } from './browser_support.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', copies: '1' };
@@ -20,7 +22,59 @@ function takenPort() {
 
 const stored = (page) => page.evaluate(() => localStorage.getItem('corvanta.assistant.v1'));
 
-runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
+const hex = (text) => text.replace(/:/g, '').toLowerCase();
+
+// A paired device's upload: TLS to the receiver's own certificate, pinned by its fingerprint,
+// with the pairing's token; answers the status and the parsed body.
+function submitSheet(pairing, target, body) {
+  return new Promise((resolve, reject) => {
+    const url = new URL(pairing.url);
+    const sent = request(
+      {
+        host: url.hostname,
+        port: url.port,
+        path: target,
+        method: 'POST',
+        rejectUnauthorized: false,
+        headers: {
+          Authorization: `Bearer ${pairing.token}`,
+          'Content-Length': body.length,
+          'x-artwork-sha256': createHash('sha256').update(body).digest('hex'),
+        },
+      },
+      (answer) => {
+        const pinned = hex(answer.socket.getPeerCertificate().fingerprint256 ?? '') === hex(pairing.fingerprint);
+        let text = '';
+        answer.on('data', (chunk) => (text += chunk));
+        answer.on('end', () => (pinned ? resolve({ status: answer.statusCode, body: JSON.parse(text) }) : reject(new Error('not the pinned certificate'))));
+      },
+    );
+    sent.once('error', reject);
+    sent.end(body);
+  });
+}
+
+// A PDF from a paired device: listed in the panel, then submitted, and at the test printers.
+async function pairedDeviceSheet(page, host, panel, preset, temp) {
+  const before = receivedJobs('photo', temp).length;
+  const { pairing } = await ipc(host, 'assistant_status');
+  // A page smaller than the sheet, so that nothing enters the printer's margins.
+  const sheet = pdfBytes(1, 283, 425);
+  const answer = await submitSheet(pairing, `/v1/jobs/booth-1?presetId=${preset.id}&widthMm=152.4&heightMm=203.2`, sheet);
+  check(answer.body?.status === 'queued', `the receiver takes the sheet: ${JSON.stringify(answer)}`);
+  const row = page.locator('.assistant-jobs tbody tr');
+  await row.first().waitFor();
+  check((await row.count()) === 1, 'the sheet is listed');
+  check(await waitFor(async () => (await row.locator('td').nth(2).textContent()) === 'submitted', 30000),
+    `the sheet is submitted: ${await row.locator('td').nth(2).textContent()} ${await row.locator('td').nth(3).textContent()}`);
+  check((await row.locator('td').nth(1).textContent()) === 'Strips <b>bold</b>', 'the preset name shows as text');
+  check(await waitFor(() => receivedJobs('photo', temp).length === before + 1), 'the job reached the test printer');
+  const jobs = receivedJobs('photo', temp);
+  check(receivedPages(jobs[jobs.length - 1]) === 1, 'the scheduler holds its one page');
+  check((await panel.locator('.assistant-jobs').count()) === 1, 'the sheets stay in the panel');
+}
+
+runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   const host = await serve([{ kind: 'print_settings', ok: true, options: SETTINGS }]);
   const printer = (await ipc(host, 'get_printers')).find((p) => p.name === 'photo');
   const preset = await ipc(host, 'save_preset', {
@@ -70,6 +124,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve }) => {
     `the settings are stored in order: ${await stored(page)}`,
   );
   check((await ipc(host, 'assistant_status')).running === true, 'the receiver runs');
+  await pairedDeviceSheet(page, host, panel, preset, temp);
   await page.screenshot({ path: join(shots, 'assistant-running.png'), fullPage: true });
 
   await panel.getByRole('button', { name: 'Stop Assistant' }).click();
