@@ -76,7 +76,7 @@ async function assistantOnTheNetwork({ browser, serve, temp }, shots) {
   const source = await image.getAttribute('src');
   writeFileSync(png, Buffer.from(source.slice(source.indexOf(',') + 1), 'base64'));
   const decoded = execFileSync('zbarimg', ['--raw', '-q', png], { encoding: 'utf8' }).replace(/\n$/, '');
-  check(decoded === code, "the QR code decodes to the connection code");
+  check(decoded === code, 'the QR code decodes to the connection code');
 
   await panel.getByRole('button', { name: 'Show connection code' }).click();
   const box = await panel.getByRole('textbox', { name: /Connection code/ }).inputValue();
