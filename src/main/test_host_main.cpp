@@ -67,18 +67,22 @@ class InputLines {
   public:
     bool next(std::string& line) {
         for (;;) {
-            if (const auto end = pending_.find('\n'); end != std::string::npos) {
+            if (const auto end = pending_.find('\n', scanned_); end != std::string::npos) {
                 line = pending_.substr(0, end);
                 pending_.erase(0, end + 1);
+                scanned_ = 0;
                 return true;
             }
-            char chunk[4096];
+            // Only what comes next is searched: a request line may be a hundred megabytes.
+            scanned_ = pending_.size();
+            char chunk[65536];
             const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
                 line = std::move(pending_);
                 pending_.clear();
+                scanned_ = 0;
                 return !line.empty();
             }
             pending_.append(chunk, static_cast<std::size_t>(got));
@@ -87,6 +91,7 @@ class InputLines {
 
   private:
     std::string pending_;
+    std::size_t scanned_ = 0;
 };
 
 void serve_lines(app::CommandHandler& handler) {
