@@ -41,7 +41,7 @@ function lineReader(stream) {
 }
 
 // HOME and the XDG folders below `home`, with no system folders: only the test's handler answers.
-function privateHome(home) {
+export function privateHome(home) {
   const folders = {
     XDG_DATA_HOME: '.local/share',
     XDG_CONFIG_HOME: '.config',

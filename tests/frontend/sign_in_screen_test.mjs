@@ -2,8 +2,9 @@
 // session bus and a home whose desktop knows no https handler.
 //
 // usage: node sign_in_screen_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
-import { chmodSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { privateHome } from './account_support.mjs';
 import { BRIDGE_SCRIPT, check, runBrowserTest, tempFolder } from './browser_support.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
@@ -22,26 +23,8 @@ function keyringHost() {
   return script;
 }
 
-function privateDesktop(home) {
-  const folders = {
-    XDG_DATA_HOME: '.local/share',
-    XDG_CONFIG_HOME: '.config',
-    XDG_CACHE_HOME: '.cache',
-    XDG_RUNTIME_DIR: 'run',
-    XDG_DATA_DIRS: 'no-data-dirs',
-    XDG_CONFIG_DIRS: 'no-config-dirs',
-  };
-  process.env.HOME = home;
-  for (const [name, folder] of Object.entries(folders)) {
-    mkdirSync(join(home, folder), { recursive: true, mode: 0o700 });
-    process.env[name] = join(home, folder);
-  }
-  process.env.DISPLAY = '';
-  process.env.WAYLAND_DISPLAY = '';
-}
-
 runBrowserTest(keyringHost(), frontendDir, async ({ browser, serve, temp }) => {
-  privateDesktop(join(temp, 'home'));
+  privateHome(join(temp, 'home'));
   process.env.HOST = testHost;
   const host = await serve();
   const context = await browser.newContext({ viewport: { width: 1100, height: 790 } });

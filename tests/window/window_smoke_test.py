@@ -226,11 +226,9 @@ def check_sign_in(window, desktop):
     check(screen["button"].startswith("Sign in or create an account") and screen["tabs"] == 0,
           f"the window opens on the sign-in screen: {screen}")
     check(desktop.sign_in(window) == 200, "the sign-in callback is answered")
-    account = window.eval("""document.querySelector('.account-button').click();
-        await new Promise((later) => setTimeout(later, 100));
-        const identity = document.querySelector('.account-identity')?.textContent ?? '';
-        document.querySelector('.account-button').click();
-        return identity""")
+    window.eval("document.querySelector('.account-button').click(); return true")
+    account = window.wait_for("return document.querySelector('.account-identity')?.textContent")
+    window.eval("document.querySelector('.account-button').click(); return true")
     check(account == "Ada Exampleada@example.test", f"the account menu names the account: {account!r}")
 
 
