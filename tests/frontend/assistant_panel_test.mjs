@@ -145,4 +145,15 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
     JSON.stringify({ port: busyPort, allowLan: false, presetIds: [preset.id], acceptMarginClipping: false }),
   `one start with the stored values: ${JSON.stringify(starts)}`);
   await ipc(host, 'assistant_stop');
+
+  // Enabled without auto start: a new page leaves the receiver stopped.
+  await page.evaluate(() => {
+    const settings = JSON.parse(localStorage.getItem('corvanta.assistant.v1'));
+    localStorage.setItem('corvanta.assistant.v1', JSON.stringify({ ...settings, enabled: true, autoStart: false }));
+  });
+  await page.reload();
+  await page.getByRole('tablist', { name: 'Print navigation' }).waitFor();
+  await page.waitForFunction(() => window.__calls.filter((call) => call.cmd === 'assistant_status').length >= 2);
+  const none = await page.evaluate(() => window.__calls.filter((call) => call.cmd === 'assistant_start').length);
+  check(none === 0 && (await ipc(host, 'assistant_status')).running === false, 'auto start off: no start after two polls');
 });
