@@ -5,7 +5,10 @@ import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
-import { AssistantPanel, EventsPanel } from './panels.jsx';
+import { AccountControl } from './AccountControl.jsx';
+import { AssistantPanel } from './AssistantPanel.jsx';
+import { UpdateBadge } from './UpdatesPanel.jsx';
+import { EventsPanel } from './panels.jsx';
 import { draftFromPreset } from './PresetEditor.jsx';
 import { CalibrationWizard } from './CalibrationWizard.jsx';
 import { PresetsPanel } from './PresetsTab.jsx';
@@ -460,6 +463,7 @@ export function Shell() {
             <span className="product-name">Print</span>
           </div>
           <div className="header-actions">
+            <UpdateBadge onOpen={() => setSettingsOpen(true)} />
             {hotFolderActive ? (
               <RunningStatus
                 text={hotFolderState.stopping ? 'Stopping automation…' : 'Automation running'}
@@ -471,6 +475,7 @@ export function Shell() {
             {eventsState.running ? (
               <RunningStatus text={eventsState.simulate ? 'Event simulation' : 'Event watching'} action="Stop events" onAction={stopEvents} />
             ) : null}
+            <AccountControl />
           </div>
         </header>
         <nav className="app-sidebar" role="tablist" aria-orientation="vertical" aria-label="Print navigation">
@@ -500,7 +505,7 @@ export function Shell() {
       </div>
       <main className="workspace" aria-busy={loading ? 'true' : 'false'}>
         <EventsPanel hidden={tab !== 'events'} onState={setEventsState} />
-        <AssistantPanel hidden={tab !== 'assistant'} onState={setAssistantState} />
+        <AssistantPanel hidden={tab !== 'assistant'} presets={presets} onState={setAssistantState} />
         {notice ? (
           <div className={`notice ${notice.type}`} role={notice.type === 'error' ? 'alert' : 'status'}>
             <span>{notice.text}</span>

@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AccountGate } from './AccountGate.jsx';
 import { Shell } from './Shell.jsx';
 import { UnitsProvider } from './units.jsx';
 import './styles.css';
@@ -9,7 +10,9 @@ document.title = 'CORVANTA Print';
 createRoot(document.getElementById('root')).render(
   <StrictMode>
     <UnitsProvider>
-      <Shell />
+      <AccountGate>
+        <Shell />
+      </AccountGate>
     </UnitsProvider>
   </StrictMode>,
 );

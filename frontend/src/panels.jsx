@@ -1,5 +1,5 @@
-// The tabs whose subsystems are not in this front end yet: each shows its heading and what it
-// shows when its back end fails.
+// The Events tab, not in this front end yet: it shows its heading and what it shows when its
+// back end fails.
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from './ipc.js';
 import { errorText } from './rules.js';
@@ -45,28 +45,6 @@ export function EventsPanel({ hidden, onState }) {
         </div>
         {error ? (
           <p className="notice error" role="alert">
-            {error}
-          </p>
-        ) : null}
-      </div>
-    </section>
-  );
-}
-
-const ASSISTANT_CALLS = [['assistant_status', {}]];
-
-export function AssistantPanel({ hidden, onState }) {
-  const error = useFirstFailure(ASSISTANT_CALLS, (answers) => onState(answers[0]));
-  return (
-    <section id="panel-assistant" role="tabpanel" hidden={hidden}>
-      <div className="assistant-panel">
-        <h1>Print Assistant</h1>
-        <p className="muted">
-          Connect Booth on iPhone or iPad. Ready photo strips and magnet sheets print automatically using the presets you
-          allow here.
-        </p>
-        {error ? (
-          <p className="inline-error" role="alert">
             {error}
           </p>
         ) : null}

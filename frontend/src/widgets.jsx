@@ -3,6 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { APP_VERSION } from './platform.js';
 import { MeasurementUnits } from './units.jsx';
+import { UpdatesPanel } from './UpdatesPanel.jsx';
 
 export function ChoiceCard({ title, description, meta, icon, selected, disabled, label, onClick }) {
   return (
@@ -167,6 +168,7 @@ export function AppDialog({ mode = 'settings', onClose }) {
         {' · Windows 11 · x64'}
       </p>
       <MeasurementUnits />
+      <UpdatesPanel />
     </ModalDialog>
   );
 }

@@ -4,12 +4,12 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "auth/cloud_settings.hpp"
 #include "json/tree.hpp"
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
@@ -21,6 +21,11 @@
 #include "platform/gtk_open.hpp"
 #include "platform/gtk_window_present.hpp"
 #include "platform/system_allocator.hpp"
+#ifdef CORVANTA_TEST_CONTROL
+#include <vector>
+
+#include "main/test_host_options.hpp"
+#endif
 
 namespace {
 
@@ -28,16 +33,47 @@ constexpr int context_failed_exit = 101;
 constexpr int usage_exit = 2;
 constexpr int startup_failed_exit = 1;
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
-// Only the build the window's smoke test drives takes --test-control; the installed one has none.
-#ifdef CORVANTA_TEST_CONTROL
-constexpr bool test_control_offered = true;
-#else
-constexpr bool test_control_offered = false;
-#endif
-
 void print_error(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
+
+struct WindowOptions {
+    bool test_control = false;
+    // The account service to use; without one, the build's.
+    std::optional<auth::CloudSettings> cloud;
+};
+
+#ifdef CORVANTA_TEST_CONTROL
+// The test window's --test-control, and the test host's account options (--cloud-api HOST:PORT,
+// --cloud-web HOST:PORT, --cloud-ca FILE) with the test host's closed defaults.
+Result<WindowOptions> parse_window_options(int argc, char** argv) {
+    WindowOptions options{.test_control = false, .cloud = std::nullopt};
+    std::vector<std::string_view> account_options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--test-control") {
+            options.test_control = true;
+        } else if (option.starts_with("--cloud-")) {
+            account_options.push_back(option);
+            if (i + 1 < argc)
+                account_options.emplace_back(argv[++i]);
+        } else {
+            return fail("Unknown option " + std::string(option) + ".");
+        }
+    }
+    const auto account = app::parse_test_host_options(account_options);
+    if (!account)
+        return fail(account.error());
+    options.cloud = app::test_host_cloud_settings(*account);
+    return options;
+}
+#else
+Result<WindowOptions> parse_window_options(int argc, char** argv) {
+    if (argc > 1)
+        return fail("Unknown option " + std::string(argv[1]) + ".");
+    return WindowOptions{};
+}
+#endif
 
 struct ContextThread {
     std::optional<Result<app::AppContext>> context;
@@ -88,14 +124,11 @@ platform::InvokeHandler invoke_through(std::shared_ptr<app::CommandHandler> hand
 
 int main(int argc, char** argv) {
     platform::bound_allocator();
-    bool test_control = false;
-    for (int i = 1; i < argc; ++i) {
-        if (test_control_offered && std::strcmp(argv[i], "--test-control") == 0) {
-            test_control = true;
-        } else {
-            print_error(std::string("Unknown option ") + argv[i] + ".");
-            return usage_exit;
-        }
+    // Only the build the window's tests drive takes options; the installed one has none.
+    const auto options = parse_window_options(argc, argv);
+    if (!options) {
+        print_error(options.error());
+        return usage_exit;
     }
 
     auto context = context_on_large_stack();
@@ -113,8 +146,8 @@ int main(int argc, char** argv) {
         print_error("error while building Assist: " + display.error());
         return startup_failed_exit;
     }
-    auto backend = app::start_backend(
-        {app_context.config.identifier, std::nullopt, app::configured_update_settings()});
+    auto backend = app::start_backend({app_context.config.identifier, std::nullopt,
+                                       app::configured_update_settings(), options->cloud});
     if (!backend) {
         print_error(backend.error());
         // A second start only points at the window already open; any other failure is shown.
@@ -134,7 +167,7 @@ int main(int argc, char** argv) {
          .data_folder = (*backend)->data_dir,
          .invoke = invoke_through(handler),
          .on_close_requested = [&backend] { app::on_exit_requested(**backend); },
-         .test_control = test_control});
+         .test_control = options->test_control});
     platform::GtkSystemDialogs::close_all();
     app::on_exit(**backend);
     runtime->stop();

@@ -1,6 +1,9 @@
 // corvanta-test-host: the real back end and command handler without a window, for tests. Reads
 // one request a line from standard input and answers each, in order, before reading the next; at
 // the end of input it exits as the application does when its window closes.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -23,7 +26,6 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartupFailed = 1;
-constexpr std::string_view kClosedLoopbackHost = "127.0.0.1:9";
 
 void print_error(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -33,16 +35,6 @@ Result<std::shared_ptr<app::ScriptedDialogs>> dialogs_for(const app::TestHostOpt
     if (options.dialogs)
         return app::ScriptedDialogs::from_file(*options.dialogs);
     return app::ScriptedDialogs::from_text("");
-}
-
-// The build's client id, and hosts that reach nothing beyond this machine unless a test names its
-// own.
-auth::CloudSettings cloud_for(const app::TestHostOptions& options) {
-    auth::CloudSettings cloud = app::build_cloud_settings();
-    cloud.api_host = options.cloud_api.value_or(std::string(kClosedLoopbackHost));
-    cloud.web_host = options.cloud_web.value_or(std::string(kClosedLoopbackHost));
-    cloud.ca_file = options.cloud_ca;
-    return cloud;
 }
 
 app::CommandReply invoke_and_wait(app::CommandHandler& handler, app::HostRequest request) {
@@ -67,9 +59,45 @@ app::RequestAnswerer answer_over_http(app::CommandHandler& handler) {
     };
 }
 
+// The next line of standard input, read with read(2) rather than stdio: the installer hand-over
+// flushes every stdio stream before it ends the process, which would wait forever on the lock a
+// reader blocked inside stdin holds while a request over POST /ipc runs. At the end of input the
+// last unfinished line counts, as with std::getline.
+class InputLines {
+  public:
+    bool next(std::string& line) {
+        for (;;) {
+            if (const auto end = pending_.find('\n', scanned_); end != std::string::npos) {
+                line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                scanned_ = 0;
+                return true;
+            }
+            // Only what comes next is searched: a request line may be a hundred megabytes.
+            scanned_ = pending_.size();
+            char chunk[65536];
+            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                line = std::move(pending_);
+                pending_.clear();
+                scanned_ = 0;
+                return !line.empty();
+            }
+            pending_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+  private:
+    std::string pending_;
+    std::size_t scanned_ = 0;
+};
+
 void serve_lines(app::CommandHandler& handler) {
+    InputLines input;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (input.next(line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         auto request = app::parse_request_line(line);
@@ -113,9 +141,9 @@ int main(int argc, char** argv) {
         print_error(counting.error());
         return kUsageError;
     }
-    auto backend =
-        app::start_backend({app::build_config().identifier, options->data_dir,
-                            app::test_host_update_settings(*options), cloud_for(*options)});
+    auto backend = app::start_backend({app::build_config().identifier, options->data_dir,
+                                       app::test_host_update_settings(*options),
+                                       app::test_host_cloud_settings(*options)});
     if (!backend) {
         print_error(backend.error());
         return kStartupFailed;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "main/app_config.hpp"
 #include "main/startup.hpp"
 
 namespace app {
@@ -37,6 +38,7 @@ bool known_option(std::string_view option) {
 
 constexpr std::string_view kUnreachableEndpoint = "https://127.0.0.1:1/print/windows/latest.json";
 constexpr std::size_t kEndpointCount = 2;
+constexpr std::string_view kClosedLoopbackHost = "127.0.0.1:9";
 
 Status take_update_option(TestHostOptions& options, std::string_view option,
                           std::span<const std::string_view> arguments, std::size_t& i) {
@@ -71,6 +73,14 @@ updates::UpdateSettings test_host_update_settings(const TestHostOptions& options
     if (options.update_pubkey)
         settings.pubkey = options.update_pubkey->empty() ? std::nullopt : options.update_pubkey;
     return settings;
+}
+
+auth::CloudSettings test_host_cloud_settings(const TestHostOptions& options) {
+    auth::CloudSettings cloud = build_cloud_settings();
+    cloud.api_host = options.cloud_api.value_or(std::string(kClosedLoopbackHost));
+    cloud.web_host = options.cloud_web.value_or(std::string(kClosedLoopbackHost));
+    cloud.ca_file = options.cloud_ca;
+    return cloud;
 }
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "auth/cloud_settings.hpp"
 #include "platform/result.hpp"
 #include "updates/updater.hpp"
 
@@ -43,5 +44,9 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
 // The build's update settings with the options' endpoints, trust and key. Endpoints not given are
 // loopback addresses where nothing listens, so that no check leaves the machine.
 updates::UpdateSettings test_host_update_settings(const TestHostOptions& options);
+
+// The build's client id with the options' account hosts and trust. Hosts not given are a closed
+// loopback port, so that nothing reaches beyond this machine unless a test names its own.
+auth::CloudSettings test_host_cloud_settings(const TestHostOptions& options);
 
 }  // namespace app

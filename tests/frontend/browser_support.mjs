@@ -49,14 +49,15 @@ function freePort() {
   });
 }
 
-// Starts `corvanta-test-host --serve` with its own data folder and dialog answers; answers once
-// the host itself reports that it serves on the port (so what answers there is this host).
-export async function startHost(testHost, { dataDir, dialogs = [] }) {
+// Starts `corvanta-test-host --serve` with its own data folder, dialog answers and further options;
+// answers once the host itself reports that it serves on the port (so what answers there is this
+// host).
+export async function startHost(testHost, { dataDir, dialogs = [], args = [] }) {
   const dialogFile = join(dataDir, '..', `dialogs-${Date.now()}-${Math.random().toString(16).slice(2)}.jsonl`);
   writeFileSync(dialogFile, dialogs.map((line) => JSON.stringify(line)).join('\n') + '\n');
   for (let attempt = 0; attempt < 5; attempt += 1) {
     const port = await freePort();
-    const child = spawn(testHost, ['--data-dir', dataDir, '--dialogs', dialogFile, '--serve', String(port)], {
+    const child = spawn(testHost, ['--data-dir', dataDir, '--dialogs', dialogFile, '--serve', String(port), ...args], {
       stdio: ['pipe', 'ignore', 'pipe'],
       env: hostEnvironment(),
     });
@@ -115,9 +116,20 @@ export const IN_FLIGHT_SCRIPT = `
     return answer;
   };`;
 
+// The shell's own timers beside the hot-folder poll: the update badge and the Assistant panel.
+export const SHELL_TIMERS = new Set(['update_status', 'assistant_status', 'assistant_jobs']);
+
+// Answers the page's session check with a stand-in account, for the tests of the signed-in shell.
+export const SIGNED_IN_SCRIPT = `
+  const bridged = window.__corvanta.invoke;
+  window.__corvanta.invoke = (cmd, args) => cmd === 'auth_session'
+    ? Promise.resolve({ profile: { id: 'u1', name: 'Test operator', email: 'operator@example.test' }, error: null })
+    : bridged(cmd, args);`;
+
 export async function openPage(browser, host, viewport = { width: 1100, height: 790 }, scripts = []) {
   const context = await browser.newContext({ viewport });
   await context.addInitScript(BRIDGE_SCRIPT);
+  await context.addInitScript(SIGNED_IN_SCRIPT);
   for (const script of scripts) await context.addInitScript(script);
   const page = await context.newPage();
   page.on('pageerror', (error) => check(false, `the page has no script error: ${error.message}`));
@@ -270,8 +282,8 @@ export function runBrowserTest(testHost, frontendDir, body) {
     const temp = tempFolder('browser-test-');
     const hosts = [];
     const browser = await launchBrowser(loadPlaywright(frontendDir));
-    const serve = async (dialogs = []) => {
-      const host = await startHost(testHost, { dataDir: join(temp, `data-${hosts.length}`), dialogs });
+    const serve = async (dialogs = [], { args = [], dataDir = join(temp, `data-${hosts.length}`) } = {}) => {
+      const host = await startHost(testHost, { dataDir, dialogs, args });
       hosts.push(host);
       return host;
     };

@@ -5,7 +5,7 @@
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
-import { BRIDGE_SCRIPT, check, openPage, runBrowserTest } from './browser_support.mjs';
+import { BRIDGE_SCRIPT, check, openPage, runBrowserTest, SHELL_TIMERS } from './browser_support.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const IDLE_MS = 10000;
@@ -97,7 +97,8 @@ async function idlePolls(browser, host) {
     await page.getByRole('tab', { name, exact: true }).click();
     const before = await page.evaluate(() => window.__calls.length);
     await page.waitForTimeout(IDLE_MS);
-    const calls = await page.evaluate((from) => window.__calls.slice(from).map((c) => c.cmd), before);
+    const asked = await page.evaluate((from) => window.__calls.slice(from).map((c) => c.cmd), before);
+    const calls = asked.filter((cmd) => !SHELL_TIMERS.has(cmd));
     // Only the idle hot folder's poll, every four seconds: at most three calls in ten seconds.
     const polls = calls.filter((cmd) => cmd === 'get_automation_state').length;
     check(polls === calls.length && polls >= 1 && polls <= 3,
@@ -108,8 +109,9 @@ async function idlePolls(browser, host) {
 
 async function timings(browser, host) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 790 } });
-  const { BRIDGE_SCRIPT } = await import('./browser_support.mjs');
+  const { BRIDGE_SCRIPT, SIGNED_IN_SCRIPT } = await import('./browser_support.mjs');
   await context.addInitScript(BRIDGE_SCRIPT);
+  await context.addInitScript(SIGNED_IN_SCRIPT);
   const page = await context.newPage();
   await page.goto(`${host.base}/index.html`);
   await page.waitForFunction(() => document.querySelector('main.workspace')?.getAttribute('aria-busy') === 'false');

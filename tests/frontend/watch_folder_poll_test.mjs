@@ -4,7 +4,7 @@
 // usage: node watch_folder_poll_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { check, IN_FLIGHT_SCRIPT, ipc, openPage, runBrowserTest, savePreset } from './browser_support.mjs';
+import { check, IN_FLIGHT_SCRIPT, ipc, openPage, runBrowserTest, savePreset, SHELL_TIMERS } from './browser_support.mjs';
 
 const [testHost, frontendDir] = process.argv.slice(2);
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', 'orientation-requested': '3', copies: '1' };
@@ -22,7 +22,7 @@ async function minuteOfCalls(page) {
 
 function checkMinute(calls, expected, tolerance, what) {
   const polls = calls.filter((cmd) => cmd === 'get_automation_state').length;
-  const others = calls.filter((cmd) => cmd !== 'get_automation_state');
+  const others = calls.filter((cmd) => cmd !== 'get_automation_state' && !SHELL_TIMERS.has(cmd));
   check(Math.abs(polls - expected) <= tolerance, `${what}: ${polls} polls in a minute (${expected} ± ${tolerance})`);
   check(others.length === 0, `${what}: nothing else is asked (${others.join(', ')})`);
 }

@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_smoke_test import WITH_DISPLAY, Window, check, failures, window_environment  # noqa: E402
+from window_smoke_test import SignedInDesktop  # noqa: E402
 from window_smoke_test import one_page_pdf as smoke_one_page_pdf  # noqa: E402
 
 SETTINGS = {"kind": "print_settings", "ok": True,
@@ -86,6 +87,14 @@ def received_document(user, timeout=30):
 
 def run_checks(app, test_host, temp):
     env = window_environment(temp)
+    desktop = SignedInDesktop(temp, env)
+    try:
+        print_from_window(app, test_host, temp, env, desktop)
+    finally:
+        desktop.close()
+
+
+def print_from_window(app, test_host, temp, env, desktop):
     env["CUPS_USER"] = "corvanta-window-%d" % os.getpid()
     data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
     preset_id = saved_preset(test_host, data_dir, temp, env)
@@ -98,10 +107,9 @@ def run_checks(app, test_host, temp):
     pdf = os.path.join(temp, "page.pdf")
     one_page_pdf(pdf)
 
-    window = Window(app, env)
+    window = Window(app, env, desktop.window_options())
     try:
-        window.wait_for("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
-                        " === 'false' && document.readyState === 'complete'")
+        desktop.sign_in(window)
         answer = window.eval(f"""
             try {{ return {{ ok: await window.__corvanta.invoke('print_file',
                 {json.dumps({"filePath": pdf, "presetId": preset_id})}) }}; }}

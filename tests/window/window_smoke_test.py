@@ -23,6 +23,9 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from signed_in_desktop import SignedInDesktop  # noqa: E402
+
 TITLE = "CORVANTA Print"
 # Runs a command on a private virtual display.
 WITH_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "with-display")
@@ -50,8 +53,8 @@ def check(condition, what):
 
 
 class Window:
-    def __init__(self, app, env):
-        self.process = subprocess.Popen([app, "--test-control"], stdin=subprocess.PIPE,
+    def __init__(self, app, env, options=()):
+        self.process = subprocess.Popen([app, "--test-control", *options], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, env=env)
         self.pending = b""
 
@@ -215,17 +218,37 @@ def window_environment(temp):
     return env
 
 
+def check_sign_in(window, desktop):
+    """The window opens on the sign-in screen and reaches the shell once signed in."""
+    window.wait_for("return document.querySelector('button.oauth-primary') !== null")
+    screen = window.eval("""return { button: document.querySelector('button.oauth-primary').textContent,
+        tabs: document.querySelectorAll('[role=tab]').length }""")
+    check(screen["button"].startswith("Sign in or create an account") and screen["tabs"] == 0,
+          f"the window opens on the sign-in screen: {screen}")
+    check(desktop.sign_in(window) == 200, "the sign-in callback is answered")
+    window.eval("document.querySelector('.account-button').click(); return true")
+    account = window.wait_for("return document.querySelector('.account-identity')?.textContent")
+    window.eval("document.querySelector('.account-button').click(); return true")
+    check(account == "Ada Exampleada@example.test", f"the account menu names the account: {account!r}")
+
+
 def run_checks(app, installed_app, test_host, screenshot, temp):
     env = window_environment(temp)
+    desktop = SignedInDesktop(temp, env)
+    try:
+        check_window(app, installed_app, test_host, screenshot, temp, env, desktop)
+    finally:
+        desktop.close()
 
-    window = Window(app, env)
+
+def check_window(app, installed_app, test_host, screenshot, temp, env, desktop):
+    window = Window(app, env, desktop.window_options())
     try:
         check(window_geometry() == (WIDTH, HEIGHT),
               f"the window titled {TITLE!r} appears at {WIDTH}x{HEIGHT}")
         check(minimum_size() == (920, 680), "the window cannot be made smaller than 920x680")
 
-        window.wait_for("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
-                        " === 'false' && document.readyState === 'complete'")
+        check_sign_in(window, desktop)
         page = window.eval("""return { href: location.href, title: document.title,
             tabs: [...document.querySelectorAll('[role=tab]')].map((t) => t.textContent),
             heading: document.querySelector('#panel-manual h1')?.textContent, secure: isSecureContext,
@@ -270,13 +293,14 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
         check(window.eval("return typeof window.webkit?.messageHandlers?.corvanta") == "undefined",
               "the page's own scripts cannot post to the command handler directly")
         # A loaded machine may take seconds to answer; an answer to 7001 would come no later than 7002's.
+        # The shell's own polls are answered on the same channel: only the two ids count.
         frame = window.eval("""
             const frame = document.createElement('iframe');
             frame.src = 'corvanta://localhost/frame';
             await new Promise((loaded) => { frame.onload = loaded; document.body.append(frame); });
             const inner = frame.contentWindow;
             const answered = [];
-            addEventListener('message', (e) => { if (e.data?.kind === 'answer') answered.push(e.data.id); });
+            addEventListener('message', (e) => { if (e.data?.kind === 'answer' && [7001, 7002].includes(e.data.id)) answered.push(e.data.id); });
             const request = (id) => ({ channel: 'corvanta-ipc', kind: 'request', id, cmd: 'no_such_command', args: '{}' });
             inner.eval(`parent.postMessage(${JSON.stringify(request(7001))}, '*')`);
             window.postMessage(request(7002), '*');
@@ -287,7 +311,8 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
         check(frame["bridge"] == "undefined" and frame["handler"] == "undefined",
               "a sub-frame gets no bridge and no command handler")
         check(frame["answered"] == [7002],
-              "a request posted from a sub-frame is refused; the same from the top frame is answered")
+              "a request posted from a sub-frame is refused; the same from the top frame is answered: "
+              + json.dumps(frame["answered"]))
         elsewhere = window.eval("""
             const blocked = await fetch('corvanta://elsewhere/index.html').then(() => false, () => true);
             location.href = 'corvanta://elsewhere/index.html';
@@ -325,7 +350,7 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
         if window.process.poll() is None:
             window.process.kill()
             window.process.wait()
-        window = Window(app, env)
+        window = Window(app, env, desktop.window_options())
         check(window_geometry() == (WIDTH, HEIGHT), "the next start shows its window")
         window.send("close")
         check(window.process.wait(timeout=30) == 0, "closing the window ends the application")
@@ -338,6 +363,8 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
                              env=env, timeout=60, stdin=subprocess.DEVNULL)
     check(refused.returncode == 2 and refused.stderr == "Unknown option --test-control.\n",
           "the installed application has no test control")
+    with open(installed_app, "rb") as binary:
+        check(b"--cloud-" not in binary.read(), "the installed application has no account options")
     check_damaged_state_is_shown(installed_app, env, temp)
 
 
