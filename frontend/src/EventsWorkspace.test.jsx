@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EventsWorkspace } from './EventsWorkspace.jsx';
-import { advance, count, countObjectUrls, deferred, observeNearViewport } from './eventsTestRig.js';
+import { advance, count, countObjectUrls, deferred, observeNearViewport, openableDialogs } from './eventsTestRig.js';
 import { fakeBackend } from './fakeBackend.js';
 import { UnitsProvider } from './units.jsx';
 
@@ -43,6 +43,7 @@ let urls;
 beforeEach(() => {
   vi.useFakeTimers();
   urls = countObjectUrls();
+  openableDialogs();
   observeNearViewport();
 });
 

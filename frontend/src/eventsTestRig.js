@@ -4,6 +4,12 @@ import { act } from '@testing-library/react';
 import { vi } from 'vitest';
 
 export const advance = (ms) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+// React applies what an answer changed only when its act ends: long spans go in short steps, so
+// the effects that follow an answer (a new selection starting the catalog timer) run on time.
+export async function advanceInSteps(ms, step = 100) {
+  for (let done = 0; done < ms; done += step) await advance(Math.min(step, ms - done));
+}
 export const count = (calls, cmd) => calls.filter((call) => call.cmd === cmd).length;
 
 export function deferred() {
@@ -52,4 +58,14 @@ export function observeNearViewport() {
     }
   };
   return observed;
+}
+
+// jsdom has no modal dialogs: opening and closing only set `open`.
+export function openableDialogs() {
+  HTMLDialogElement.prototype.showModal ??= function showModal() {
+    this.open = true;
+  };
+  HTMLDialogElement.prototype.close ??= function close() {
+    this.open = false;
+  };
 }
