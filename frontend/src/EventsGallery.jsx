@@ -1,5 +1,6 @@
 // The gallery views of the Events workspace: the ready sheets, the shared queue and the print history.
 import { eventName, historyItems, needReviewCount, sheetItems } from './events.js';
+import { ErrorLine } from './widgets.jsx';
 import { SheetTile } from './SheetTile.jsx';
 
 const GALLERIES = {
@@ -113,11 +114,7 @@ export function EventsGallery({ ws, view }) {
         </div>
       </header>
       {ws.selected.length > 1 ? <EventFilter ws={ws} /> : null}
-      {error ? (
-        <p className="notice error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine text={error} />
       {items.length ? (
         <div className="cv-sheet-grid">
           {items.map((item) => (

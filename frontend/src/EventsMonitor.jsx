@@ -4,7 +4,7 @@ import { eventDateText, eventMatches, eventName, MAX_EVENTS, pagesText, stripIte
 import { PresetPicker } from './PresetPicker.jsx';
 import { SheetTile } from './SheetTile.jsx';
 import { useUnits } from './units.jsx';
-import { ChoiceCard } from './widgets.jsx';
+import { ChoiceCard, ErrorLine } from './widgets.jsx';
 
 function triggerLine(ws) {
   if (ws.selected.length === 1) return eventName(ws.events, ws.selected[0]);
@@ -114,11 +114,7 @@ function SheetStrip({ ws }) {
           View all sheets
         </button>
       </div>
-      {catalog.error ? (
-        <p className="notice error" role="alert">
-          {catalog.error}
-        </p>
-      ) : null}
+      <ErrorLine text={catalog.error} />
       {items.length ? (
         <div className="cv-sheet-grid">
           {items.map((item) => (

@@ -16,6 +16,7 @@ import {
 import { useCatalog, useEventList, useHistory, useSizeCheck, useWatcherPoll } from './eventsPolling.js';
 import { invoke } from './ipc.js';
 import { SheetPreviewDialog, SheetPrintDialog } from './SheetDialogs.jsx';
+import { ErrorLine } from './widgets.jsx';
 import './events.css';
 
 const VIEW_TABS = [
@@ -245,11 +246,7 @@ export function EventsWorkspace({ presets, onState, onManage }) {
         </div>
         <span className={watcher.running ? 'cv-state-pill is-active' : 'cv-state-pill'}>{statePill(watcher)}</span>
       </div>
-      {errorLine ? (
-        <p className="notice error" role="alert">
-          {errorLine}
-        </p>
-      ) : null}
+      <ErrorLine text={errorLine} />
       <ViewTabs view={view} queueCount={queue.length} onSelect={setView} />
       <div className="cv-event-content" id="event-view-panel" role="tabpanel" aria-labelledby={`event-view-${view}`} tabIndex={0}>
         {view === 'monitor' ? <EventsMonitor ws={ws} /> : <EventsGallery ws={ws} view={view} />}

@@ -4,7 +4,7 @@ import { attemptStatusLabel, eventsErrorText, pagesText } from './events.js';
 import { invoke } from './ipc.js';
 import { pngObjectUrl } from './pngImage.js';
 import { copiesValid } from './rules.js';
-import { ChoiceCard, useModalDialog } from './widgets.jsx';
+import { ChoiceCard, ErrorLine, useModalDialog } from './widgets.jsx';
 
 function useFocusOnOpen() {
   const ref = useRef(null);
@@ -200,11 +200,7 @@ export function SheetPrintDialog({ sheet, eventId, source, presets, firstPresetI
                 <small>Paper edges may be clipped. Print size stays unchanged.</small>
               </label>
             ) : null}
-            {error ? (
-              <p className="notice error" role="alert">
-                {error}
-              </p>
-            ) : null}
+            <ErrorLine text={error} />
             <button type="button" className="button" disabled={working || !valid} onClick={previewPrint}>
               {working ? 'Please wait…' : 'Preview print'}
             </button>
