@@ -169,7 +169,7 @@ function SizeCheck({ ws }) {
   const previews = check.previews;
   const first = previews[0];
   const document = first.document ?? {};
-  const scale = ws.rotationPresets[0]?.scalePercent;
+  const scale = ws.presets.find((preset) => preset.id === ws.primary)?.scalePercent;
   const page = document.pages?.[0];
   let pageLine = `First page · ${pagesText(document.pageCount)} · ${scale}%`;
   if (page) pageLine += ` · ${sizeText(page.scaledWidthMm, page.scaledHeightMm)}`;
