@@ -4,14 +4,11 @@ import { Icon } from './icons.jsx';
 import { invoke } from './ipc.js';
 import { fitHeading, inspectionKey, printHelpText } from './manual.js';
 import { PresetPicker } from './PresetPicker.jsx';
+import { pngObjectUrl } from './pngImage.js';
 import { colorReadinessText, copiesValid, DROP_REFUSAL, droppedArtwork, errorText, hasArtworkExtension, lastPathComponent, numberText } from './rules.js';
 import { useUnits } from './units.jsx';
 
 const HISTORY_SAVE_FAILED = 'History save failed:';
-
-function pngAddress(bytes) {
-  return URL.createObjectURL(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
-}
 
 // The tab's state and actions; the shell holds them so that window drops and the sheet-size
 // dialog reach the tab.
@@ -100,7 +97,7 @@ export function useManualTab(shell) {
         invoke('render_artwork_preview', args).then(
           (answer) => {
             if (!current()) return;
-            made = pngAddress(answer.png);
+            made = pngObjectUrl(answer.png);
             setPreview({ key, url: made });
             setInspection({ key, info: answer.document });
             setRendering(false);

@@ -504,7 +504,7 @@ export function Shell() {
         </nav>
       </div>
       <main className="workspace" aria-busy={loading ? 'true' : 'false'}>
-        <EventsPanel hidden={tab !== 'events'} onState={setEventsState} />
+        <EventsPanel hidden={tab !== 'events'} presets={presets} onState={setEventsState} onManage={() => navigate('settings')} />
         <AssistantPanel hidden={tab !== 'assistant'} presets={presets} onState={setAssistantState} />
         {notice ? (
           <div className={`notice ${notice.type}`} role={notice.type === 'error' ? 'alert' : 'status'}>

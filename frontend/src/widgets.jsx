@@ -172,3 +172,13 @@ export function AppDialog({ mode = 'settings', onClose }) {
     </ModalDialog>
   );
 }
+
+// A failure text as an alert line; nothing when the text is empty.
+export function ErrorLine({ text }) {
+  if (!text) return null;
+  return (
+    <p className="notice error" role="alert">
+      {text}
+    </p>
+  );
+}

@@ -117,7 +117,7 @@ export const IN_FLIGHT_SCRIPT = `
   };`;
 
 // The shell's own timers beside the hot-folder poll: the update badge and the Assistant panel.
-export const SHELL_TIMERS = new Set(['update_status', 'assistant_status', 'assistant_jobs']);
+export const SHELL_TIMERS = new Set(['update_status', 'assistant_status', 'assistant_jobs', 'live_events_state']);
 
 // Answers the page's session check with a stand-in account, for the tests of the signed-in shell.
 export const SIGNED_IN_SCRIPT = `
