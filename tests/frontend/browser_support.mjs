@@ -116,7 +116,8 @@ export const IN_FLIGHT_SCRIPT = `
     return answer;
   };`;
 
-// The shell's own timers beside the hot-folder poll: the update badge and the Assistant panel.
+// The shell's own timers beside the hot-folder poll: the update badge, the Assistant panel and the
+// Events workspace's state poll.
 export const SHELL_TIMERS = new Set(['update_status', 'assistant_status', 'assistant_jobs', 'live_events_state']);
 
 // Answers the page's session check with a stand-in account, for the tests of the signed-in shell.
