@@ -250,7 +250,7 @@ def check_window(app, installed_app, test_host, screenshot, temp, env, desktop):
 
         check_sign_in(window, desktop)
         page = window.eval("""return { href: location.href, title: document.title,
-            tabs: [...document.querySelectorAll('[role=tab]')].map((t) => t.textContent),
+            tabs: [...document.querySelectorAll('.app-sidebar [role=tab]')].map((t) => t.textContent),
             heading: document.querySelector('#panel-manual h1')?.textContent, secure: isSecureContext,
             scripts: [...document.scripts].map((s) => s.src),
             styles: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.href) }""")
