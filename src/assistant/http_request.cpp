@@ -1,8 +1,8 @@
 #include "assistant/http_request.hpp"
 
 #include <algorithm>
-#include <charconv>
 
+#include "platform/decimal_number.hpp"
 #include "platform/unicode_text.hpp"
 #include "platform/utf8.hpp"
 
@@ -47,20 +47,6 @@ std::string ascii_lower(std::string_view text) {
     return lower;
 }
 
-// ASCII digits with an optional leading "+", fitting in 64 bits.
-std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 Result<std::pair<std::string, std::string>> header_of(std::string_view line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
@@ -87,7 +73,7 @@ Result<std::uint64_t> declared_length(const Request& request) {
     const auto value = header(request, "content-length");
     if (!value)
         return std::uint64_t{0};
-    const auto length = unsigned_decimal(*value);
+    const auto length = platform::unsigned_decimal(*value, platform::LeadingPlus::allowed);
     if (!length)
         return fail("Invalid content length");
     if (*length > body_limit)

@@ -36,6 +36,8 @@ std::vector<std::string> child_environment(const std::filesystem::path& home,
         if (equals != std::string_view::npos)
             values[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
     }
+    // The caller's session bus would reach the real keyring; a test that wants one gives its own.
+    values.erase("DBUS_SESSION_BUS_ADDRESS");
     values["HOME"] = home.string();
     values["XDG_DATA_HOME"] = (home / ".local" / "share").string();
     for (const auto& [name, value] : given)

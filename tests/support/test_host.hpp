@@ -22,7 +22,8 @@ using TempDir = TempFolder;
 class TestHost {
   public:
     // HOME and XDG_DATA_HOME are always given (by `environment` or pointed at `home`), so that the
-    // host never touches the real user's folders.
+    // host never touches the real user's folders; the caller's session bus is left out unless
+    // `environment` gives DBUS_SESSION_BUS_ADDRESS.
     TestHost(const std::vector<std::string>& arguments, const std::filesystem::path& home,
              const std::map<std::string, std::string>& environment = {});
     ~TestHost();  // kills the host when it still runs

@@ -4,30 +4,18 @@
 // allocator as start-up bounds it.
 #include <boost/asio/post.hpp>
 
-#include <fstream>
 #include <future>
-#include <string>
 
 #include "engine_fixture.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/system_allocator.hpp"
+#include "support/peak_memory.hpp"
 #include "support_imaging_fixtures.hpp"
 
 namespace {
 
-// "VmRSS:" now, or "VmHWM:" the largest since the last reset_peak_resident().
-double resident_mib(const std::string& field = "VmRSS:") {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(field.size())) / 1024;
-    }
-    return 0;
-}
-
-void reset_peak_resident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+double resident_mib() {
+    return static_cast<double>(peak_memory::status_kib("VmRSS")) / 1024;
 }
 
 // A4 at 66 %: 1637 × 2315 pixels of 4 bytes.
@@ -73,9 +61,9 @@ TEST_F(PrintMemory, APrintHoldsAtMostOneAndAHalfPageRastersAtItsPeak) {
     save_ticket(request);
     print_on_pool(request);  // the renderer's one-time set-up and the pool's threads
     const double before = resident_mib();
-    reset_peak_resident();
-    print_on_pool(request);
-    const double peak = resident_mib("VmHWM:") - before;
+    const double peak =
+        static_cast<double>(peak_memory::peak_above_start_kib([&] { print_on_pool(request); })) /
+        1024;
     EXPECT_LE(peak, 1.5 * page_raster_mib)
         << "a print took " << peak << " MiB above the " << before << " MiB before it";
 }
