@@ -3,5 +3,4 @@
 # program: its figures are whole runs, not repeated iterations.
 add_executable(bench_hot_folder ${CMAKE_CURRENT_LIST_DIR}/hot_folder_bench.cpp)
 target_link_libraries(bench_hot_folder PRIVATE corvanta_automation corvanta_test_host_client)
-target_include_directories(bench_hot_folder PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(bench_hot_folder corvanta-test-host)

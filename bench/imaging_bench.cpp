@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "peak_memory.hpp"
 #include "platform/png_codec.hpp"
+#include "support/peak_memory.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/raster.hpp"
 

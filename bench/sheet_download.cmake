@@ -2,4 +2,3 @@
 # network namespace (needs root), and decoding a 4 MiB page of prints.
 corvanta_bench(bench_sheet_download SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheet_download_bench.cpp
     DEPS corvanta_events_api corvanta_file_host_rig)
-target_include_directories(bench_sheet_download PRIVATE ${PROJECT_SOURCE_DIR}/tests)

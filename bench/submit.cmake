@@ -2,6 +2,5 @@
 corvanta_bench(bench_submit SOURCES ${CMAKE_CURRENT_LIST_DIR}/submit_bench.cpp
     ${PROJECT_SOURCE_DIR}/tests/windows_print/support_imaging_fixtures.cpp
     DEPS corvanta_windows_print corvanta_platform_cups)
-target_include_directories(bench_submit PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(bench_submit PRIVATE
     CORVANTA_PDF_MAKER="${PROJECT_SOURCE_DIR}/tests/windows_print/make_test_pdf.py")

@@ -14,7 +14,7 @@
 #include "booth/session_listing.hpp"
 #include "interleaved.hpp"
 #include "json/tree.hpp"
-#include "peak_memory.hpp"
+#include "support/peak_memory.hpp"
 
 namespace {
 

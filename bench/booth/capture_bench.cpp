@@ -12,8 +12,8 @@
 
 #include "booth/capture.hpp"
 #include "interleaved.hpp"
-#include "peak_memory.hpp"
 #include "platform/crypto_base64.hpp"
+#include "support/peak_memory.hpp"
 
 namespace {
 
