@@ -83,4 +83,14 @@ std::vector<PreviewApproval> Runtime::approvals() const {
     return approvals_;
 }
 
+void Runtime::replace_preparation(SheetPreparation preparation) {
+    const std::lock_guard guard(preparation_lock_);
+    preparation_ = std::move(preparation);
+}
+
+std::optional<SheetPreparation> Runtime::preparation() const {
+    const std::lock_guard guard(preparation_lock_);
+    return preparation_;
+}
+
 }  // namespace live_events

@@ -1,7 +1,8 @@
 #pragma once
 // The one shared object of live-event watching in a process: the view the front end is shown, the
-// preview approvals a watch start must find, and the stop flag of the watch task. It does no
-// watching itself; each operation takes one lock for a short copy and never holds two.
+// preview approvals a watch start must find, the sheet prepared for printing by hand, and the stop
+// flag of the watch task. It does no watching itself; each operation takes one lock for a short
+// copy and never holds two.
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "live_events/journal.hpp"
+#include "live_events/sheet_preparation.hpp"
 #include "live_events/view.hpp"
 #include "platform/result.hpp"
 
@@ -51,11 +53,18 @@ class Runtime {
     void record_approval(PreviewApproval approval);
     std::vector<PreviewApproval> approvals() const;
 
+    // The one preparation of the process: a new one discards the old, and reading leaves it, so
+    // it stays usable until the next preparation or the exit.
+    void replace_preparation(SheetPreparation preparation);
+    std::optional<SheetPreparation> preparation() const;
+
   private:
     mutable std::mutex view_lock_;
     View view_;
     mutable std::mutex approvals_lock_;
     std::vector<PreviewApproval> approvals_;
+    mutable std::mutex preparation_lock_;
+    std::optional<SheetPreparation> preparation_;
     std::atomic<bool> stop_{false};
 };
 

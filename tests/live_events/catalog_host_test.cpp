@@ -2,11 +2,9 @@
 // prints, newest first, each print made a sheet or the whole list refused.
 #include <gtest/gtest.h>
 
-#include "support/account_rig.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
-
-using testing_support::AccountRig;
 
 std::string prints_page(int page, int total, const std::vector<std::string>& prints) {
     std::string data;
@@ -21,27 +19,14 @@ std::string print(const std::string& members) {
            members + "}";
 }
 
-class Catalog : public ::testing::Test {
+class Catalog : public testing_support::SignedInHost {
   protected:
-    void SetUp() override {
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        host = rig.start_host();
-        rig.server().reply(
-            "/api/oauth/token", 200,
-            R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");
-        rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
-    }
-
     nlohmann::json catalog_after_probe(const std::vector<std::string>& pages) {
         rig.server().reply("/api/v1/events", 200, prints_page(1, 0, {}));
         for (const std::string& page : pages)
             rig.server().reply("/api/v1/events/ev-1/prints", 200, page);
         return host->call("live_events_catalog", {{"eventId", "ev-1"}});
     }
-
-    AccountRig rig;
-    std::unique_ptr<testing_support::AccountHost> host;
 };
 
 TEST_F(Catalog, TheProbeThenThePagesOnceEachPrint) {

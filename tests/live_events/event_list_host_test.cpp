@@ -2,32 +2,16 @@
 // page of events, spaced by the events throttle.
 #include <gtest/gtest.h>
 
-#include "support/account_rig.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
-
-using testing_support::AccountRig;
 
 std::string events_page(int page, int total, const std::string& data) {
     return R"({"page":)" + std::to_string(page) + R"(,"totalPages":)" + std::to_string(total) +
            R"(,"data":[)" + data + "]}";
 }
 
-class EventList : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        host = rig.start_host();
-        rig.server().reply(
-            "/api/oauth/token", 200,
-            R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");
-        rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
-    }
-
-    AccountRig rig;
-    std::unique_ptr<testing_support::AccountHost> host;
-};
+class EventList : public testing_support::SignedInHost {};
 
 TEST_F(EventList, EveryPageInOrderWithTheNewTokenAndTheSpacing) {
     rig.server().reply(

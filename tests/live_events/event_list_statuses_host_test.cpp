@@ -2,11 +2,10 @@
 // the 4 MiB cap at its edge, and the pause that a 429 puts on every command's events request.
 #include <gtest/gtest.h>
 
-#include "support/account_rig.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
 
-using testing_support::AccountRig;
 using testing_support::ScriptedReply;
 
 constexpr std::size_t events_body_cap = 4'194'304;
@@ -18,18 +17,8 @@ std::string page_of_size(std::size_t size) {
     return page;
 }
 
-class EventListStatuses : public ::testing::Test {
+class EventListStatuses : public testing_support::SignedInHost {
   protected:
-    void SetUp() override {
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        host = rig.start_host();
-        rig.server().reply(
-            "/api/oauth/token", 200,
-            R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");
-        rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
-    }
-
     std::vector<nlohmann::json> events_requests() {
         std::vector<nlohmann::json> found;
         for (const auto& entry : rig.server().log()) {
@@ -38,9 +27,6 @@ class EventListStatuses : public ::testing::Test {
         }
         return found;
     }
-
-    AccountRig rig;
-    std::unique_ptr<testing_support::AccountHost> host;
 };
 
 TEST_F(EventListStatuses, EachAnswerGetsItsTextAndNothingIsRetried) {

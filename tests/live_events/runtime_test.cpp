@@ -1,5 +1,5 @@
 // The live-events runtime: what it publishes into the view, which presets it guards, the poll
-// outcomes and the approval list; and the shared rules of the view records.
+// outcomes, the approval list and the preparation slot; and the shared rules of the view records.
 #include "live_events/live_events_runtime.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "assistant/preset_signature.hpp"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +142,56 @@ TEST(Runtime, ApprovalsReplaceTheirTwinAndKeepTheNewestSixty) {
     ASSERT_EQ(list.size(), 60u);
     EXPECT_EQ(list.front().event_id, "e10");
     EXPECT_EQ(list.back().event_id, "e69");
+}
+
+live_events::SheetPreparation preparation(int n) {
+    live_events::SheetPreparation made;
+    made.account = 7;
+    made.preset.preset.id = "p1";
+    made.document.format = "PDF";
+    made.id = "sheet-print-" + std::to_string(n);
+    made.event_id = "ev-1";
+    made.sheet.id = std::to_string(n);
+    made.file_path = "/spool/" + std::to_string(n) + ".pdf";
+    made.digest = std::string(64, static_cast<char>('a' + n % 6));
+    made.copies = static_cast<std::uint32_t>(n % 99 + 1);
+    return made;
+}
+
+TEST(Runtime, ThePreparationSlotKeepsTheLatestAcrossReads) {
+    Runtime runtime;
+    EXPECT_FALSE(runtime.preparation());
+    runtime.replace_preparation(preparation(1));
+    for (int read = 0; read < 2; ++read) {
+        const auto held = runtime.preparation();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->id, "sheet-print-1");
+        EXPECT_EQ(held->file_path, "/spool/1.pdf");
+        EXPECT_EQ(held->copies, 2u);
+    }
+    runtime.replace_preparation(preparation(2));
+    EXPECT_EQ(runtime.preparation()->id, "sheet-print-2");
+    EXPECT_EQ(runtime.preparation()->digest, std::string(64, 'c'));
+}
+
+TEST(Runtime, AReadDuringReplacementsIsOneWholePreparation) {
+    Runtime runtime;
+    runtime.replace_preparation(preparation(0));
+    std::thread writer([&] {
+        for (int n = 1; n < 2000; ++n)
+            runtime.replace_preparation(preparation(n));
+    });
+    for (int read = 0; read < 2000; ++read) {
+        const auto held = runtime.preparation();
+        if (!held)
+            break;
+        const int n = std::stoi(held->sheet.id);
+        EXPECT_EQ(held->id, "sheet-print-" + held->sheet.id);
+        EXPECT_EQ(held->digest, preparation(n).digest);
+    }
+    writer.join();
+    ASSERT_TRUE(runtime.preparation());
+    EXPECT_EQ(runtime.preparation()->id, "sheet-print-1999");
 }
 
 TEST(ViewRecords, AnEmptyViewWritesEveryKeyInOrder) {

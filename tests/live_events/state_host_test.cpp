@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "live_events/journal.hpp"
-#include "support/account_rig.hpp"
 #include "support/flock_holder.hpp"
 #include "support/folder_files.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
 
@@ -12,15 +12,7 @@ using testing_support::AccountRig;
 
 class StateHost : public ::testing::Test {
   protected:
-    void sign_in() {
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        host = rig.start_host();
-        rig.server().reply(
-            "/api/oauth/token", 200,
-            R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");
-        rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
-    }
+    void sign_in() { host = testing_support::start_signed_in_host(rig); }
     std::filesystem::path folder(const char* name) const {
         return rig.data() / "server-events" / "account-7" / name;
     }

@@ -1,0 +1,31 @@
+#pragma once
+// The test host restarted over a stored session of the fake service: the first account command
+// refreshes the token and reads the profile of account 7, "Ada".
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/account_rig.hpp"
+
+namespace testing_support {
+
+inline std::unique_ptr<AccountHost> start_signed_in_host(AccountRig& rig) {
+    rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                     R"(","refresh_token":"rt-stored"})");
+    std::unique_ptr<AccountHost> host = rig.start_host();
+    rig.server().reply(
+        "/api/oauth/token", 200,
+        R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");
+    rig.server().reply("/api/v1/me", 200, R"({"id":7,"name":"Ada","email":"a@e.test"})");
+    return host;
+}
+
+class SignedInHost : public ::testing::Test {
+  protected:
+    void SetUp() override { host = start_signed_in_host(rig); }
+
+    AccountRig rig;
+    std::unique_ptr<AccountHost> host;
+};
+
+}  // namespace testing_support
