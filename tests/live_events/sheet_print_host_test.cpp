@@ -1,0 +1,274 @@
+// Printing one event sheet by hand through the test host, against the fake service and the test
+// printers: prepare, print, the receipt, the acknowledgement and the history; every pin that must
+// refuse a print; and what each outcome leaves in the journal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "live_events/journal.hpp"
+#include "live_events/sheet_cache.hpp"
+#include "manual_printing/support_manual_session.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "support/account_rig.hpp"
+#include "support/file_content.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using manual::Json;
+using testing_support::AccountRig;
+using testing_support::read_file;
+using testing_support::write_file;
+
+constexpr const char* settings_ok =
+    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
+const std::string prints_path = "/api/v1/events/ev-1/prints/42";
+const std::string submitted_message = "Sent to printer. Physical completion is not confirmed.";
+
+std::string api_sheet() {
+    return R"({"id":42,"name":"p","amount":1,"createdAt":"2026-01-02T03:04:05Z",)"
+           R"("contentType":"application/pdf","fileUrl":"https://files.example/f","isPrinted":true})";
+}
+
+// Everything on disk below a folder, to show that a refusal wrote nothing.
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    std::error_code missing;
+    for (const auto& entry : fs::recursive_directory_iterator(root, missing)) {
+        // The lease's lock file holds nothing.
+        if (entry.is_regular_file() && entry.path().filename() != "live-events.lock")
+            entries[fs::relative(entry.path(), root).string()] = read_file(entry.path());
+    }
+    return entries;
+}
+
+class SheetPrintHost : public ::testing::Test {
+  public:
+    void SetUp() override {
+        manual::use_test_printers();
+        {
+            // A preset of the photo device with saved settings, made as the front end makes it.
+            manual::Session session({settings_ok});
+            preset_id = session.new_preset("Photo 6x8", "photo").at("id");
+            session.ok("open_print_settings", {{"presetId", preset_id}});
+            fs::create_directories(rig.data());
+            fs::copy(session.data() / "state.json", rig.data() / "state.json");
+            fs::copy(session.data() / "snapshots", rig.data() / "snapshots",
+                     fs::copy_options::recursive);
+        }
+        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                         R"(","refresh_token":"rt-stored"})");
+        rig.server().default_reply(
+            "/api/oauth/token",
+            {200,
+             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
+        rig.server().default_reply("/api/v1/me",
+                                   {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        rig.server().default_reply("/api/v1/events",
+                                   {200, R"({"page":1,"totalPages":0,"data":[]})"});
+        rig.server().default_reply(prints_path, {200, api_sheet()});
+        cache_sheet(1);
+        host = rig.start_host();
+    }
+
+    fs::path account() const { return rig.data() / "server-events" / "account-7"; }
+    fs::path printing() const { return account() / "printing"; }
+    live_events::Sheet sheet() const {
+        return {"42", "sheet-42.pdf", "", 0, 1, "2026-01-02T03:04:05Z", true};
+    }
+    // The sheet in the account's catalog cache, so that preparing needs no download.
+    void cache_sheet(int pages, double width_mm = 100, double height_mm = 150) {
+        const fs::path pdf = rig.home() / "sheet.pdf";
+        manual::write_pdf(pdf, pages, width_mm, height_mm);
+        ASSERT_TRUE(live_events::store_catalog_cache(account(), "ev-1", sheet(), read_file(pdf)));
+    }
+    fs::path cached_file() const {
+        return account() / "catalog" /
+               live_events::sheet_file_name(live_events::key("ev-1", "42"), "sheet-42.pdf");
+    }
+
+    // The preset at full size with its artwork moved sideways; 25 mm takes a 100 mm page into
+    // the right margin.
+    void shift_preset(double offset_x_mm) {
+        Json state = Json::parse(read_file(rig.data() / "state.json"));
+        state["presets"][0]["preset"]["scalePercent"] = 100;
+        state["presets"][0]["preset"]["offsetXMm"] = offset_x_mm;
+        write_file(rig.data() / "state.json", state.dump(2));
+    }
+    Json prepare(std::uint32_t copies = 2) {
+        return host->call(
+            "live_events_prepare_sheet",
+            {{"eventId", "ev-1"}, {"sheetId", "42"}, {"presetId", preset_id}, {"copies", copies}});
+    }
+    Json print(const std::string& id, bool allow_clipping = false) {
+        return host->call("live_events_print_sheet",
+                          {{"preparationId", id}, {"allowMarginClipping", allow_clipping}});
+    }
+    std::string prepared_id() {
+        const Json prepared = prepare();
+        EXPECT_TRUE(prepared.contains("ok")) << prepared.dump();
+        return prepared.value("ok", Json::object()).value("id", std::string());
+    }
+
+    AccountRig rig;
+    std::unique_ptr<testing_support::AccountHost> host;
+    std::string preset_id;
+};
+
+TEST_F(SheetPrintHost, PrepareThenPrintOnceAcknowledgedAndFirstInTheHistory) {
+    const std::size_t before = manual::received_documents("photo").size();
+    const Json prepared = prepare();
+    ASSERT_TRUE(prepared.contains("ok")) << prepared.dump();
+    const std::string id = prepared["ok"]["id"];
+    EXPECT_EQ(id.rfind("sheet-print-", 0), 0u) << id;
+    EXPECT_EQ(prepared["ok"]["sheet"], Json::parse(R"({"id":"42","fileName":"sheet-42.pdf",
+        "sha256":"","bytes":0,"copies":1,"createdAt":"2026-01-02T03:04:05Z","serverManaged":true})"));
+    const auto png = prepared["ok"]["png"].get<std::vector<std::uint8_t>>();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(prepared["ok"]["document"]["format"], "PDF");
+    EXPECT_EQ(prepared["ok"]["document"]["fits"], true);
+
+    const Json printed = print(id);
+    ASSERT_TRUE(printed.contains("ok")) << printed.dump();
+    const Json& attempt = printed["ok"];
+    EXPECT_EQ(attempt["id"], id);
+    EXPECT_EQ(attempt["status"], "submitted");
+    EXPECT_EQ(attempt["message"], submitted_message);
+    EXPECT_EQ(attempt["copies"], 2);
+    EXPECT_EQ(attempt["acknowledged"], true);
+    EXPECT_EQ(attempt["sourceKey"], live_events::key("ev-1", "42"));
+    EXPECT_EQ(attempt["presetName"], "Photo 6x8");
+    EXPECT_EQ(attempt["printerName"], "photo");
+    const auto documents = manual::received_documents("photo");
+    ASSERT_EQ(documents.size(), before + 1);
+    EXPECT_EQ(manual::page_count(documents.back()), 2) << "one page, two copies";
+    const Json patches = rig.server().requests_to(prints_path);
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0]["method"], "PATCH");
+    EXPECT_EQ(Json::parse(patches[0]["body"].get<std::string>()),
+              Json::parse(R"({"isPrinted":true})"));
+
+    const Json journal = Json::parse(read_file(printing() / "live-events.json"));
+    ASSERT_EQ(journal["items"].size(), 1u);
+    EXPECT_EQ(journal["items"][0]["status"], "submitted");
+    EXPECT_EQ(journal["items"][0]["acknowledged"], true);
+    EXPECT_EQ(journal["items"][0]["downloadSha256"],
+              platform::sha256_hex(read_file(cached_file())));
+    const Json history = host->call("live_events_history", Json::object());
+    ASSERT_TRUE(history.contains("ok")) << history.dump();
+    ASSERT_EQ(history["ok"].size(), 1u);
+    EXPECT_EQ(history["ok"][0], attempt);
+
+    // Printed again: the receipt, no job and no request.
+    EXPECT_EQ(print(id), printed);
+    EXPECT_EQ(manual::received_documents("photo").size(), before + 1);
+    EXPECT_EQ(rig.server().requests_to(prints_path).size(), 1u);
+
+    // A restart forgets the preparation.
+    host.reset();
+    host = rig.start_host();
+    EXPECT_EQ(print(id),
+              (Json{{"error", "Preview the sheet with your chosen preset and copies first."}}));
+    EXPECT_EQ(manual::received_documents("photo").size(), before + 1);
+}
+
+TEST_F(SheetPrintHost, EveryPinRefusesAndNothingIsPrintedOrSaved) {
+    struct Pin {
+        std::string name;
+        std::function<std::string(SheetPrintHost&, const std::string&)> spoil;  // the id to print
+        std::string text;
+        double width_mm = 100;
+        double height_mm = 150;
+        bool allow_clipping = false;
+        double offset_x_mm = 0;  // of the preset while preparing
+    };
+    const auto same = [](SheetPrintHost&, const std::string& id) { return id; };
+    const std::string exceeds =
+        "Artwork exceeds the selected paper. Choose matching paper or review manually.";
+    const std::string margins =
+        "Artwork reaches unprintable margins. Preview the sheet and confirm margin clipping, or "
+        "choose another preset.";
+    const std::vector<Pin> pins{
+        {"another preparation id",
+         [](SheetPrintHost&, const std::string&) { return std::string("sheet-print-0-0-0"); },
+         "Preview the sheet with your chosen preset and copies first."},
+        {"an earlier preparation",
+         [](SheetPrintHost& t, const std::string& id) {
+             t.prepared_id();
+             return id;
+         },
+         "Preview the sheet with your chosen preset and copies first."},
+        {"the preset edited",
+         [](SheetPrintHost& t, const std::string& id) {
+             Json state = Json::parse(read_file(t.rig.data() / "state.json"));
+             state["presets"][0]["preset"]["scalePercent"] = 95;
+             write_file(t.rig.data() / "state.json", state.dump(2));
+             return id;
+         },
+         "Printer preset changed. Preview the sheet again."},
+        {"the file deleted",
+         [](SheetPrintHost& t, const std::string& id) {
+             fs::remove(t.cached_file());
+             return id;
+         },
+         "Prepared sheet is missing. Preview again."},
+        {"the file changed by one byte",
+         [](SheetPrintHost& t, const std::string& id) {
+             std::string bytes = read_file(t.cached_file());
+             bytes[bytes.size() - 2] ^= 1;
+             write_file(t.cached_file(), bytes);
+             return id;
+         },
+         "Prepared sheet changed. Preview it again before printing."},
+        {"an item with another download digest",
+         [](SheetPrintHost& t, const std::string& id) {
+             live_events::Journal journal;
+             EXPECT_TRUE(journal.ingest("ev-1", {t.sheet()}, "Watcher", false));
+             journal.items[0].download_sha256 = std::string(64, 'f');
+             fs::create_directories(t.printing());
+             EXPECT_TRUE(journal.save(t.printing()));
+             return id;
+         },
+         "This sheet\u2019s original file changed. Not printed."},
+        {"too large for the paper", same, exceeds, 300, 400},
+        {"too large for the paper, clipping allowed", same, exceeds, 300, 400, true},
+        {"into the margins", same, margins, 100, 150, false, 25},
+        // Last: the session then belongs to account 8. A 401 makes the probe read the profile
+        // again.
+        {"another account",
+         [](SheetPrintHost& t, const std::string& id) {
+             t.rig.server().reply("/api/v1/events", 401, R"({"error":"expired"})");
+             t.rig.server().reply("/api/v1/me", 200, R"({"id":8,"name":"Bo","email":"b@e.test"})");
+             return id;
+         },
+         "Account changed. Preview the sheet again."},
+    };
+    for (const Pin& pin : pins) {
+        fs::remove_all(printing());
+        cache_sheet(1, pin.width_mm, pin.height_mm);
+        shift_preset(pin.offset_x_mm);
+        const std::string id = prepared_id();
+        const std::string printed_id = pin.spoil(*this, id);
+        const auto before = files_below(account());
+        const std::size_t documents = manual::received_documents("photo").size();
+        EXPECT_EQ(print(printed_id, pin.allow_clipping), (Json{{"error", pin.text}})) << pin.name;
+        EXPECT_EQ(files_below(account()), before) << pin.name;
+        EXPECT_EQ(manual::received_documents("photo").size(), documents) << pin.name;
+        EXPECT_TRUE(rig.server().requests_to(prints_path).empty()) << pin.name;
+    }
+}
+
+TEST_F(SheetPrintHost, ASheetIntoTheMarginsPrintsWhenClippingIsAccepted) {
+    shift_preset(25);
+    const std::string id = prepared_id();
+    const Json printed = print(id, true);
+    ASSERT_TRUE(printed.contains("ok")) << printed.dump();
+    EXPECT_EQ(printed["ok"]["status"], "submitted");
+}
+
+}  // namespace
