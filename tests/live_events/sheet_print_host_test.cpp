@@ -3,10 +3,12 @@
 // refuse a print; and what each outcome leaves in the journal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "live_events/journal.hpp"
@@ -52,9 +54,11 @@ class SheetPrintHost : public ::testing::Test {
         manual::use_test_printers();
         {
             // A preset of the photo device with saved settings, made as the front end makes it.
-            manual::Session session({settings_ok});
+            manual::Session session({settings_ok, settings_ok});
             preset_id = session.new_preset("Photo 6x8", "photo").at("id");
             session.ok("open_print_settings", {{"presetId", preset_id}});
+            rejecting_id = session.new_preset("Rejecting", "rejecting").at("id");
+            session.ok("open_print_settings", {{"presetId", rejecting_id}});
             fs::create_directories(rig.data());
             fs::copy(session.data() / "state.json", rig.data() / "state.json");
             fs::copy(session.data() / "snapshots", rig.data() / "snapshots",
@@ -99,17 +103,19 @@ class SheetPrintHost : public ::testing::Test {
         state["presets"][0]["preset"]["offsetXMm"] = offset_x_mm;
         write_file(rig.data() / "state.json", state.dump(2));
     }
-    Json prepare(std::uint32_t copies = 2) {
-        return host->call(
-            "live_events_prepare_sheet",
-            {{"eventId", "ev-1"}, {"sheetId", "42"}, {"presetId", preset_id}, {"copies", copies}});
+    Json prepare(const std::string& preset = {}) {
+        return host->call("live_events_prepare_sheet",
+                          {{"eventId", "ev-1"},
+                           {"sheetId", "42"},
+                           {"presetId", preset.empty() ? preset_id : preset},
+                           {"copies", 2}});
     }
     Json print(const std::string& id, bool allow_clipping = false) {
         return host->call("live_events_print_sheet",
                           {{"preparationId", id}, {"allowMarginClipping", allow_clipping}});
     }
-    std::string prepared_id() {
-        const Json prepared = prepare();
+    std::string prepared_id(const std::string& preset = {}) {
+        const Json prepared = prepare(preset);
         EXPECT_TRUE(prepared.contains("ok")) << prepared.dump();
         return prepared.value("ok", Json::object()).value("id", std::string());
     }
@@ -117,6 +123,7 @@ class SheetPrintHost : public ::testing::Test {
     AccountRig rig;
     std::unique_ptr<testing_support::AccountHost> host;
     std::string preset_id;
+    std::string rejecting_id;
 };
 
 TEST_F(SheetPrintHost, PrepareThenPrintOnceAcknowledgedAndFirstInTheHistory) {
@@ -269,6 +276,101 @@ TEST_F(SheetPrintHost, ASheetIntoTheMarginsPrintsWhenClippingIsAccepted) {
     const Json printed = print(id, true);
     ASSERT_TRUE(printed.contains("ok")) << printed.dump();
     EXPECT_EQ(printed["ok"]["status"], "submitted");
+}
+
+TEST_F(SheetPrintHost, EachOutcomeAsTheJournalKeepsIt) {
+    const std::string uncertain =
+        "Submission is uncertain. Check the system print queue before deliberately printing again; "
+        "no automatic retry.";
+    // A queue that refuses the job: uncertain, never acknowledged.
+    const Json refused = print(prepared_id(rejecting_id));
+    ASSERT_TRUE(refused.contains("ok")) << refused.dump();
+    EXPECT_EQ(refused["ok"]["status"], "uncertain");
+    EXPECT_EQ(refused["ok"]["message"], uncertain);
+    EXPECT_EQ(refused["ok"]["acknowledged"], false);
+    EXPECT_EQ(refused["ok"]["printerName"], "rejecting");
+    EXPECT_TRUE(rig.server().requests_to(prints_path).empty());
+    Json journal = Json::parse(read_file(printing() / "live-events.json"));
+    EXPECT_EQ(journal["items"][0]["status"], "uncertain");
+    EXPECT_EQ(journal["items"][0]["message"], uncertain);
+
+    // An uncertain item with the same digest goes ahead; the service failing the acknowledgement
+    // leaves the print submitted and unacknowledged.
+    rig.server().reply(prints_path, 500, R"({"error":"down"})");
+    const Json printed = print(prepared_id());
+    ASSERT_TRUE(printed.contains("ok")) << printed.dump();
+    EXPECT_EQ(printed["ok"]["status"], "submitted");
+    EXPECT_EQ(printed["ok"]["acknowledged"], false);
+    EXPECT_EQ(rig.server().requests_to(prints_path).size(), 1u);
+    journal = Json::parse(read_file(printing() / "live-events.json"));
+    EXPECT_EQ(journal["items"][0]["status"], "submitted");
+    EXPECT_EQ(journal["items"][0]["acknowledged"], false);
+    const Json history = host->call("live_events_history", Json::object());
+    ASSERT_EQ(history["ok"].size(), 2u);
+    EXPECT_EQ(history["ok"][0], printed["ok"]);
+    EXPECT_EQ(history["ok"][1], refused["ok"]);
+}
+
+// The host killed while the 30-page sheet is with the print engine, after its "submitting"
+// receipt was saved: the next start shows the receipt as an interrupted submission.
+TEST_F(SheetPrintHost, AKillDuringTheSubmissionLeavesAnUncertainReceipt) {
+    cache_sheet(30);
+    const std::string id = prepared_id();
+    host->host().send(Json{{"cmd", "live_events_print_sheet"},
+                           {"args", {{"preparationId", id}, {"allowMarginClipping", false}}}}
+                          .dump());
+    const fs::path receipts = printing() / "print-attempts.json";
+    bool submitting = false;
+    for (int tries = 0; tries < 30000 && !submitting; ++tries) {
+        std::error_code missing;
+        if (fs::exists(receipts, missing))
+            submitting = read_file(receipts).find("\"submitting\"") != std::string::npos;
+        if (!submitting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(submitting);
+    host->host().kill_hard();
+    EXPECT_EQ(read_file(receipts).find("\"submitted\""), std::string::npos)
+        << "the print ended before the kill";
+
+    host.reset();
+    host = rig.start_host();
+    const Json history = host->call("live_events_history", Json::object());
+    ASSERT_TRUE(history.contains("ok")) << history.dump();
+    ASSERT_EQ(history["ok"].size(), 1u);
+    EXPECT_EQ(history["ok"][0]["id"], id);
+    EXPECT_EQ(history["ok"][0]["status"], "uncertain");
+    EXPECT_EQ(history["ok"][0]["message"],
+              "Submission interrupted. Check the system print queue before deliberately "
+              "reprinting; no automatic retry.");
+    EXPECT_TRUE(rig.server().requests_to(prints_path).empty());
+}
+
+TEST_F(SheetPrintHost, TheHistoryOfTheDiskTheNewestTwoHundredAndNotSignedOut) {
+    live_events::Journal journal;
+    ASSERT_TRUE(journal.ingest("ev-1", {sheet()}, "Watcher", false));
+    journal.items[0].status = "submitted";
+    for (int i = 0; i < 250; ++i) {
+        live_events::PrintAttempt attempt =
+            live_events::PrintAttempt::from_item(journal.items[0], "attempt-" + std::to_string(i));
+        journal.attempts.push_back(attempt);
+    }
+    fs::create_directories(printing());
+    ASSERT_TRUE(journal.save(printing()));
+    const Json history = host->call("live_events_history", {{"source", nullptr}});
+    ASSERT_TRUE(history.contains("ok")) << history.dump();
+    ASSERT_EQ(history["ok"].size(), 200u);
+    EXPECT_EQ(history["ok"][0]["id"], "attempt-249");
+    EXPECT_EQ(history["ok"][199]["id"], "attempt-50");
+    // The dry-run folder is never the history's.
+    fs::rename(printing(), account() / "dry-run");
+    EXPECT_EQ(host->call("live_events_history", Json::object()), Json::parse(R"({"ok":[]})"));
+
+    EXPECT_EQ(host->call("live_events_history", {{"source", "emulator"}}),
+              (Json{{"error", "Development event sources are unavailable in public Print."}}));
+    EXPECT_TRUE(host->call("auth_sign_out", Json::object()).contains("ok"));
+    EXPECT_EQ(host->call("live_events_history", Json::object()),
+              (Json{{"error", "Sign in to view local history."}}));
 }
 
 }  // namespace
