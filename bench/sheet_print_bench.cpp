@@ -12,8 +12,7 @@
 #include <string>
 
 #include "live_events/sheet_cache.hpp"
-#include "manual_printing/support_manual_session.hpp"
-#include "support/account_rig.hpp"
+#include "live_events/sheet_print_fixture.hpp"
 #include "support/pdf_file.hpp"
 
 namespace {
@@ -21,9 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using manual::Json;
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* settings_ok =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
 
 // A 100 × 150 mm page filled by one RGB image of 3700 × 3770 pixels stored raw: 41.8 MB.
 std::string photo_sheet() {
@@ -73,30 +69,10 @@ double seconds_since(Clock::time_point start) {
 }
 
 TEST(SheetPrintBench, FortyMebibytesPreparedAndPrinted) {
-    manual::use_test_printers();
     testing_support::AccountRig rig;
-    std::string preset;
-    {
-        manual::Session session({settings_ok});
-        preset = session.new_preset("Photo 6x8", "photo").at("id");
-        session.ok("open_print_settings", {{"presetId", preset}});
-        fs::create_directories(rig.data());
-        fs::copy(session.data() / "state.json", rig.data() / "state.json");
-        fs::copy(session.data() / "snapshots", rig.data() / "snapshots",
-                 fs::copy_options::recursive);
-    }
-    rig.store_secret(R"({"client_id":")" + testing_support::AccountRig::client_id() +
-                     R"(","refresh_token":"rt-stored"})");
-    rig.server().default_reply(
-        "/api/oauth/token",
-        {200,
-         R"({"access_token":"at","refresh_token":"rt","token_type":"bearer","expires_in":3600})"});
-    rig.server().default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
-    rig.server().default_reply("/api/v1/events", {200, R"({"page":1,"totalPages":0,"data":[]})"});
-    rig.server().default_reply(
-        "/api/v1/events/ev-1/prints/42",
-        {200, R"({"id":42,"name":"p","amount":1,"createdAt":"c","contentType":"application/pdf",)"
-              R"("fileUrl":"https://files.example/f","isPrinted":true})"});
+    const std::string preset =
+        sheet_print_fixture::presets_with_settings(rig.data(), {"photo"}).at(0);
+    sheet_print_fixture::signed_in_as_seven(rig);
     const std::string sheet = photo_sheet();
     ASSERT_LE(sheet.size(), live_events::largest_sheet_bytes);
     const live_events::Sheet described{"42", "sheet-42.pdf", "", 0, 1, "c", true};

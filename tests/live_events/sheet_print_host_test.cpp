@@ -13,7 +13,7 @@
 
 #include "live_events/journal.hpp"
 #include "live_events/sheet_cache.hpp"
-#include "manual_printing/support_manual_session.hpp"
+#include "live_events/sheet_print_fixture.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
@@ -22,19 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using manual::Json;
-using testing_support::AccountRig;
 using testing_support::read_file;
 using testing_support::write_file;
 
-constexpr const char* settings_ok =
-    R"({"kind": "print_settings", "ok": true, "options": {"media": "na_index-4x6-ext_6x8in", "copies": "1"}})";
-const std::string prints_path = "/api/v1/events/ev-1/prints/42";
+using sheet_print_fixture::prints_path;
 const std::string submitted_message = "Sent to printer. Physical completion is not confirmed.";
-
-std::string api_sheet() {
-    return R"({"id":42,"name":"p","amount":1,"createdAt":"2026-01-02T03:04:05Z",)"
-           R"("contentType":"application/pdf","fileUrl":"https://files.example/f","isPrinted":true})";
-}
 
 // Everything on disk below a folder, to show that a refusal wrote nothing.
 std::map<std::string, std::string> files_below(const fs::path& root) {
@@ -51,30 +43,11 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
 class SheetPrintHost : public ::testing::Test {
   public:
     void SetUp() override {
-        manual::use_test_printers();
-        {
-            // A preset of the photo device with saved settings, made as the front end makes it.
-            manual::Session session({settings_ok, settings_ok});
-            preset_id = session.new_preset("Photo 6x8", "photo").at("id");
-            session.ok("open_print_settings", {{"presetId", preset_id}});
-            rejecting_id = session.new_preset("Rejecting", "rejecting").at("id");
-            session.ok("open_print_settings", {{"presetId", rejecting_id}});
-            fs::create_directories(rig.data());
-            fs::copy(session.data() / "state.json", rig.data() / "state.json");
-            fs::copy(session.data() / "snapshots", rig.data() / "snapshots",
-                     fs::copy_options::recursive);
-        }
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        rig.server().default_reply(
-            "/api/oauth/token",
-            {200,
-             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-        rig.server().default_reply("/api/v1/me",
-                                   {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
-        rig.server().default_reply("/api/v1/events",
-                                   {200, R"({"page":1,"totalPages":0,"data":[]})"});
-        rig.server().default_reply(prints_path, {200, api_sheet()});
+        const auto ids =
+            sheet_print_fixture::presets_with_settings(rig.data(), {"photo", "rejecting"});
+        preset_id = ids.at(0);
+        rejecting_id = ids.at(1);
+        sheet_print_fixture::signed_in_as_seven(rig);
         cache_sheet(1);
         host = rig.start_host();
     }
@@ -120,7 +93,7 @@ class SheetPrintHost : public ::testing::Test {
         return prepared.value("ok", Json::object()).value("id", std::string());
     }
 
-    AccountRig rig;
+    testing_support::AccountRig rig;
     std::unique_ptr<testing_support::AccountHost> host;
     std::string preset_id;
     std::string rejecting_id;
