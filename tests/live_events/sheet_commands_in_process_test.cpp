@@ -60,7 +60,7 @@ Json prepare(std::string event_id, std::string sheet_id, std::uint32_t copies) {
 }
 
 TEST_F(SheetCommands, BadIdentifiersAndCopiesAreRefusedBeforeTheBackEndLock) {
-    const auto held = backend->backend_lock->try_once();
+    auto held = backend->backend_lock->try_once();
     ASSERT_TRUE(held);
     const std::string invalid = "Invalid preset identifier.";
     const std::string copies = "Choose 1\u201399 copies.";
@@ -82,10 +82,18 @@ TEST_F(SheetCommands, BadIdentifiersAndCopiesAreRefusedBeforeTheBackEndLock) {
                            {{"preparationId", id}, {"allowMarginClipping", false}}),
                   invalid)
             << id;
-    // 1 and 99 pass on to the lock, which the test holds.
+    // 1 and 99 pass on to the lock, which the test holds, and on to the preset once it is free.
+    std::vector<std::future<app::CommandReply>> waiting;
     for (const std::uint32_t count : {1u, 99u}) {
-        auto waiting = invoke("live_events_prepare_sheet", prepare("ev-1", "1", count));
-        EXPECT_EQ(waiting.wait_for(300ms), std::future_status::timeout) << count;
+        waiting.push_back(invoke("live_events_prepare_sheet", prepare("ev-1", "1", count)));
+        EXPECT_EQ(waiting.back().wait_for(300ms), std::future_status::timeout) << count;
+    }
+    held.reset();
+    for (auto& answer : waiting) {
+        ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+        const app::CommandReply reply = answer.get();
+        EXPECT_EQ(reply ? std::string() : reply.error(),
+                  "That preset no longer exists. Choose or create a preset.");
     }
 }
 
