@@ -77,7 +77,7 @@ TEST_F(SheetCommands, BadIdentifiersAndCopiesAreRefusedBeforeTheBackEndLock) {
     };
     for (const auto& [arguments, text] : cases)
         EXPECT_EQ(error_of("live_events_prepare_sheet", arguments), text) << arguments.dump();
-    for (const std::string id : {std::string(101, 's'), std::string(), std::string("sheet.print")})
+    for (const std::string& id : {std::string(101, 's'), std::string(), std::string("sheet.print")})
         EXPECT_EQ(error_of("live_events_print_sheet",
                            {{"preparationId", id}, {"allowMarginClipping", false}}),
                   invalid)
