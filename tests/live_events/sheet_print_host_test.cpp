@@ -319,6 +319,30 @@ TEST_F(SheetPrintHost, AKillDuringTheSubmissionLeavesAnUncertainReceipt) {
     EXPECT_TRUE(rig.server().requests_to(prints_path).empty());
 }
 
+// A sheet the service does not manage may carry any identifier; one that is not an unsigned
+// 64-bit decimal is printed but never sent to the service.
+TEST_F(SheetPrintHost, ASheetIdThatIsNoDecimalIsPrintedAndNeverAcknowledged) {
+    const fs::path pdf = rig.home() / "local.pdf";
+    manual::write_pdf(pdf, 1, 100, 150);
+    const std::string bytes = read_file(pdf);
+    for (const std::string id : {"abc", "-5", "18446744073709551616"}) {
+        const live_events::Sheet local{
+            id, "local.pdf", platform::sha256_hex(bytes), bytes.size(), 1, std::nullopt, false};
+        ASSERT_TRUE(live_events::store_catalog_cache(account(), "ev-1", local, bytes)) << id;
+        const Json prepared = host->call(
+            "live_events_prepare_sheet",
+            {{"eventId", "ev-1"}, {"sheetId", id}, {"presetId", preset_id}, {"copies", 1}});
+        ASSERT_TRUE(prepared.contains("ok")) << id << prepared.dump();
+        const Json printed = print(prepared["ok"]["id"]);
+        ASSERT_TRUE(printed.contains("ok")) << id << printed.dump();
+        EXPECT_EQ(printed["ok"]["status"], "submitted") << id;
+        EXPECT_EQ(printed["ok"]["acknowledged"], false) << id;
+    }
+    for (const Json& request : rig.server().log())
+        EXPECT_EQ(request["path"].get<std::string>().find("/prints/"), std::string::npos)
+            << request.dump();
+}
+
 TEST_F(SheetPrintHost, TheHistoryOfTheDiskTheNewestTwoHundredAndNotSignedOut) {
     live_events::Journal journal;
     ASSERT_TRUE(journal.ingest("ev-1", {sheet()}, "Watcher", false));
