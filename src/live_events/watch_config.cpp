@@ -25,4 +25,19 @@ Status validate_events(const std::vector<std::string>& events) {
     return {};
 }
 
+Config continue_rotation(Config started, const std::optional<Config>& previous) {
+    started.next = 0;
+    started.last_event.reset();
+    if (!previous)
+        return started;
+    const std::vector<std::string> group = started.ids();
+    if (previous->ids() == group)
+        started.next = previous->next % group.size();
+    const std::vector<std::string> watched = started.events();
+    if (previous->last_event &&
+        std::find(watched.begin(), watched.end(), *previous->last_event) != watched.end())
+        started.last_event = previous->last_event;
+    return started;
+}
+
 }  // namespace live_events

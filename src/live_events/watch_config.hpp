@@ -33,6 +33,10 @@ struct Config {
 // One to 20 events, each a valid identifier, each once; the first failing rule decides the text.
 Status validate_events(const std::vector<std::string>& events);
 
+// A new start's configuration with the previous run's rotation: the turn carries over only to the
+// same group in the same order, the last event only while it is still watched.
+Config continue_rotation(Config started, const std::optional<Config>& previous);
+
 }  // namespace live_events
 
 template <>

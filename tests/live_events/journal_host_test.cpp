@@ -1,6 +1,7 @@
 // The journals of both watch folders through live_events_state: damaged files refused and left as
 // they are, repairs and the legacy history key reaching the disk in one poll, the newest entries
-// of a long journal, and what the idle view leaves editable.
+// of a long journal, what the idle view leaves editable, and one account's folders apart from
+// another's.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -168,6 +169,25 @@ TEST_F(JournalHost, TheSavedConfigurationsPresetStaysEditable) {
     ASSERT_TRUE(resaved.contains("ok")) << resaved.dump();
     EXPECT_EQ(resaved["ok"]["name"], "Back desk");
     EXPECT_EQ(host->call("delete_preset", {{"presetId", id}}), (nlohmann::json{{"ok", nullptr}}));
+}
+
+TEST_F(JournalHost, AnotherAccountGetsItsOwnFoldersAndTheFirstOnesStay) {
+    seed(false, journal_fixture::sound_journal());
+    const nlohmann::json first = state(false);
+    ASSERT_TRUE(first.contains("ok")) << first.dump();
+    ASSERT_EQ(first["ok"]["items"].size(), 2u);
+    const auto kept = files_below(rig.data() / "server-events" / "account-7");
+
+    rig.server().reply("/api/v1/me", 200, R"({"id":8,"name":"Bob","email":"b@e.test"})");
+    const nlohmann::json session = host->call("auth_session", {{"recheck", true}});
+    ASSERT_TRUE(session.contains("ok")) << session.dump();
+    const nlohmann::json other = state(false);
+    ASSERT_TRUE(other.contains("ok")) << other.dump();
+    EXPECT_TRUE(other["ok"]["items"].empty());
+    EXPECT_TRUE(other["ok"]["presetId"].is_null());
+    EXPECT_TRUE(std::filesystem::exists(rig.data() / "server-events" / "account-8" / "printing" /
+                                        "live-events.json"));
+    EXPECT_EQ(files_below(rig.data() / "server-events" / "account-7"), kept);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The watch configuration as stored in the journal and the event-list rule.
+// The watch configuration as stored in the journal, the event-list rule and what a restart keeps
+// of the previous run's rotation.
 #include "live_events/watch_config.hpp"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,44 @@ TEST(WatchConfig, TheEventListRuleInItsOrder) {
             EXPECT_TRUE(checked.ok()) << checked.error();
         }
     }
+}
+
+Config group(std::vector<std::string> events, std::vector<std::string> presets) {
+    Config config;
+    config.event = events.front();
+    config.event_list = std::move(events);
+    config.preset = presets.front();
+    config.presets = std::move(presets);
+    return config;
+}
+
+TEST(WatchConfig, ARestartKeepsTheTurnOnlyForTheSameGroupInTheSameOrder) {
+    Config before = group({"a"}, {"p1", "p2"});
+    before.next = 5;
+    EXPECT_EQ(live_events::continue_rotation(group({"a"}, {"p1", "p2"}), before).next, 1u);
+    EXPECT_EQ(live_events::continue_rotation(group({"a"}, {"p2", "p1"}), before).next, 0u);
+    EXPECT_EQ(live_events::continue_rotation(group({"a"}, {"p1", "p2", "p3"}), before).next, 0u);
+    EXPECT_EQ(live_events::continue_rotation(group({"a"}, {"p1", "p2"}), std::nullopt).next, 0u);
+
+    Config single;
+    single.event = "a";
+    single.preset = "p1";
+    single.next = 3;
+    EXPECT_EQ(live_events::continue_rotation(group({"a"}, {"p1"}), single).next, 0u);
+    EXPECT_EQ(live_events::continue_rotation(group({"b"}, {"p1", "p2"}), single).next, 0u);
+}
+
+TEST(WatchConfig, ARestartKeepsTheLastEventOnlyWhileItIsWatched) {
+    Config before = group({"a", "b"}, {"p1"});
+    before.last_event = "a";
+    EXPECT_FALSE(live_events::continue_rotation(group({"b", "c"}, {"p1"}), before).last_event);
+    EXPECT_EQ(live_events::continue_rotation(group({"c", "a"}, {"p1"}), before).last_event, "a");
+    Config requested = group({"a"}, {"p1"});
+    requested.last_event = "a";
+    requested.next = 9;
+    const Config fresh = live_events::continue_rotation(requested, std::nullopt);
+    EXPECT_FALSE(fresh.last_event);
+    EXPECT_EQ(fresh.next, 0u);
 }
 
 }  // namespace
