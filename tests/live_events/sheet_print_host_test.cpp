@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/crypto_sha256.hpp"
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
+#include "support/folder_snapshot.hpp"
 
 namespace {
 
@@ -27,18 +27,6 @@ using testing_support::write_file;
 
 using sheet_print_fixture::prints_path;
 const std::string submitted_message = "Sent to printer. Physical completion is not confirmed.";
-
-// Everything on disk below a folder, to show that a refusal wrote nothing.
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    std::error_code missing;
-    for (const auto& entry : fs::recursive_directory_iterator(root, missing)) {
-        // The lease's lock file holds nothing.
-        if (entry.is_regular_file() && entry.path().filename() != "live-events.lock")
-            entries[fs::relative(entry.path(), root).string()] = read_file(entry.path());
-    }
-    return entries;
-}
 
 class SheetPrintHost : public ::testing::Test {
   public:
@@ -234,10 +222,13 @@ TEST_F(SheetPrintHost, EveryPinRefusesAndNothingIsPrintedOrSaved) {
         shift_preset(pin.offset_x_mm);
         const std::string id = prepared_id();
         const std::string printed_id = pin.spoil(*this, id);
-        const auto before = files_below(account());
+        // The lease's lock file is there beforehand, so that any other entry shows a write.
+        fs::create_directories(printing());
+        write_file(printing() / "live-events.lock", "");
+        const auto before = testing_support::folder_snapshot(account());
         const std::size_t documents = manual::received_documents("photo").size();
         EXPECT_EQ(print(printed_id, pin.allow_clipping), (Json{{"error", pin.text}})) << pin.name;
-        EXPECT_EQ(files_below(account()), before) << pin.name;
+        EXPECT_EQ(testing_support::folder_snapshot(account()), before) << pin.name;
         EXPECT_EQ(manual::received_documents("photo").size(), documents) << pin.name;
         EXPECT_TRUE(rig.server().requests_to(prints_path).empty()) << pin.name;
     }
