@@ -330,7 +330,10 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_share_artwork",
                                       "booth_ack_share",
                                       "live_events_stop",
-                                      "live_events_state"};
+                                      "live_events_state",
+                                      "live_events_prepare_sheet",
+                                      "live_events_print_sheet",
+                                      "live_events_history"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"
