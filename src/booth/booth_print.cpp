@@ -8,6 +8,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -124,7 +125,7 @@ Result<Tree> reprint_session(const std::filesystem::path& data_dir, const std::s
         return fail("This session has no printable artwork");
     const std::string new_id = state::unique_id("booth");
     const std::filesystem::path new_file = TRY(session_file(data_dir, new_id));
-    TRY(make_folder(new_file.parent_path()));
+    TRY(platform::create_folders(new_file.parent_path()));
     const std::filesystem::path booth_root = TRY(canonical_path(sessions_folder(data_dir)));
     std::size_t number = 1;
     for (Tree& product : record["products"]) {

@@ -9,6 +9,7 @@
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
 #include "platform/crypto_base64.hpp"
+#include "platform/file_folders.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 
@@ -72,7 +73,7 @@ Result<std::vector<Frame>> decode_frames(const Tree& frames) {
 }
 
 Result<Tree> store_frames(const std::filesystem::path& folder, const std::vector<Frame>& frames) {
-    TRY(make_folder(folder));
+    TRY(platform::create_folders(folder));
     Tree photos = Tree::array();
     for (std::size_t n = 0; n < frames.size(); ++n) {
         const std::filesystem::path photo = folder / ("photo-" + std::to_string(n + 1) + ".jpg");

@@ -8,6 +8,7 @@
 #include "booth/helper.hpp"
 #include "booth/record_files.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "state/ids.hpp"
 
 namespace booth {
@@ -50,7 +51,7 @@ Result<std::filesystem::path> prepare(const std::filesystem::path& data_dir, con
             return fail("Invalid sticker placement");
     }
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("composite");
-    TRY(make_folder(folder));
+    TRY(platform::create_folders(folder));
     return folder;
 }
 

@@ -10,6 +10,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -127,7 +128,7 @@ platform::Task<Status> lay_out_inflight(platform::AsyncRuntime& runtime,
     if (!record_file)
         co_return fail(std::move(record_file).error());
     const std::filesystem::path folder = record_file->parent_path();
-    if (Status created = make_folder(folder); !created)
+    if (Status created = platform::create_folders(folder); !created)
         co_return created;
     if (record_exists(*record_file))
         co_return Status{};

@@ -6,6 +6,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
@@ -131,7 +132,7 @@ Result<Tree> read_magnet_queue(const std::filesystem::path& data_dir, std::strin
 Status save_magnet_queue(const std::filesystem::path& data_dir, std::string_view event_id,
                          const Tree& queue) {
     const std::filesystem::path file = TRY(magnet_queue_file(data_dir, event_id));
-    TRY(make_folder(file.parent_path()));
+    TRY(platform::create_folders(file.parent_path()));
     return state::atomic_write(file, json::dump_compact(queue));
 }
 

@@ -4,6 +4,7 @@
 
 #include "booth/capture_store.hpp"
 #include "booth/record_files.hpp"
+#include "platform/file_folders.hpp"
 #include "state/ids.hpp"
 #include "windows_booth/import_media.hpp"
 #include "windows_booth/media_dialogs.hpp"
@@ -35,7 +36,7 @@ platform::Task<Result<json::Tree>> import_media(platform::AsyncRuntime& runtime,
                                                 std::filesystem::path data_dir, std::string kind) {
     // Made before the dialog opens; a cancelled or refused import leaves it empty.
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("asset");
-    if (Status made = make_folder(folder); !made)
+    if (Status made = platform::create_folders(folder); !made)
         co_return fail(std::move(made).error());
     platform::FileFilter filter = filter_of(kind);
     const std::vector<std::string> extensions = filter.extensions;

@@ -10,6 +10,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
 #include "windows_booth/media_dialogs.hpp"
@@ -69,7 +70,7 @@ Result<std::string> checked_filter(const Tree& settings) {
 
 Result<Tree> new_work_folder(const std::filesystem::path& data_dir) {
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("capture");
-    TRY(make_folder(folder));
+    TRY(platform::create_folders(folder));
     return Tree(folder.string());
 }
 
@@ -180,7 +181,7 @@ platform::Task<Result<Tree>> record_video(platform::AsyncRuntime& runtime,
                                           Tree guest_data) {
     const std::string id = state::unique_id("booth");
     const std::filesystem::path file = session_file(data_dir, id).value();
-    if (Status made = make_folder(file.parent_path()); !made)
+    if (Status made = platform::create_folders(file.parent_path()); !made)
         co_return fail(std::move(made).error());
     auto recording =
         booth::helper(runtime, std::move(resources),

@@ -14,12 +14,4 @@ Result<json::Tree> read_record(const std::filesystem::path& file) {
     return json::parse_tree(content.bytes);
 }
 
-Status make_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
-}
-
 }  // namespace booth

@@ -10,7 +10,4 @@ namespace booth {
 // The file as a JSON value; the system's or the reader's text when it cannot be.
 Result<json::Tree> read_record(const std::filesystem::path& file);
 
-// The folder with its parents.
-Status make_folder(const std::filesystem::path& folder);
-
 }  // namespace booth

@@ -9,6 +9,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -107,7 +108,7 @@ platform::Task<Result<Tree>> render(platform::AsyncRuntime& runtime, std::filesy
         co_return fail(std::move(id).error());
     const std::filesystem::path record_file = session_file(data_dir, *id).value();
     const std::filesystem::path folder = record_file.parent_path();
-    if (Status created = make_folder(folder); !created)
+    if (Status created = platform::create_folders(folder); !created)
         co_return fail(std::move(created).error());
     const std::filesystem::path input = folder / "input.json";
     if (Status stored = state::atomic_write(input, json::dump_compact(settings)); !stored)

@@ -7,7 +7,7 @@
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
-#include "platform/system_error.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/unicode_text.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -129,7 +129,7 @@ std::string csv_cell(std::string_view text) {
 Result<std::filesystem::path> write_responses(const std::filesystem::path& data_dir,
                                               const std::string& event_id) {
     const std::filesystem::path folder = exports_folder(data_dir);
-    TRY(make_folder(folder));
+    TRY(platform::create_folders(folder));
     TRY(check_event(data_dir, event_id));
     std::string csv(kHeader);
     for (const std::filesystem::path& file : session_files(data_dir)) {

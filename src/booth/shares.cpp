@@ -6,6 +6,7 @@
 #include "booth/session_assets.hpp"
 #include "booth/session_file.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/unicode_text.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -89,7 +90,7 @@ Result<StartedShare> start_share(const std::filesystem::path& data_dir,
     Tree record = TRY(read_record(file));
     TRY(check_not_pending(record, request));
     const std::filesystem::path shared = TRY(shared_file(data_dir, record, request));
-    TRY(make_folder(started.folder));
+    TRY(platform::create_folders(started.folder));
     if (!member(record, "shares").is_array())
         record["shares"] = Tree::array();
     record["shares"].push_back({{"id", started.share_id},

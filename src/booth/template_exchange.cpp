@@ -6,6 +6,7 @@
 #include "booth/helper.hpp"
 #include "booth/record_files.hpp"
 #include "booth/tree_rules.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 Result<std::filesystem::path> new_work_folder(const std::filesystem::path& data_dir) {
     const std::filesystem::path folder = capture_store(data_dir) / state::unique_id("template");
-    TRY(make_folder(folder));
+    TRY(platform::create_folders(folder));
     return folder;
 }
 

@@ -10,6 +10,7 @@
 #include "calibration/digest.hpp"
 #include "calibration/folders.hpp"
 #include "calibration/source_record.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
@@ -28,14 +29,6 @@ Result<bool> file_exists(const std::filesystem::path& path) {
     if (errno == ENOENT)
         return false;
     return fail(platform::last_system_error_text());
-}
-
-Status create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
 }
 
 void remove_ignoring_failure(const std::filesystem::path& path) {
@@ -78,7 +71,7 @@ Status copy_snapshot(const std::filesystem::path& data_dir, const std::string& s
     }
     std::string copy_id = state::unique_id("snapshot");
     const std::filesystem::path copy = state::snapshot_path(data_dir, copy_id);
-    TRY(create_folder(copy.parent_path()));
+    TRY(platform::create_folders(copy.parent_path()));
     std::error_code error;
     if (!std::filesystem::copy_file(source, copy, error)) {
         remove_ignoring_failure(copy);  // no half copy stays behind
@@ -110,7 +103,7 @@ std::span<const std::uint8_t> as_bytes(const std::string& text) {
 
 Status write_draft(const std::filesystem::path& data_dir, const state::StoredPreset& draft) {
     const std::filesystem::path path = TRY(draft_path(data_dir, draft.preset.id));
-    TRY(create_folder(path.parent_path()));
+    TRY(platform::create_folders(path.parent_path()));
     return state::atomic_write(path, json::to_compact(draft));
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
 #include "platform/utf8.hpp"
@@ -73,10 +74,7 @@ Result<ColorProfile> import_path_with(const std::filesystem::path& data_dir,
         return fail("The ICC filename is not supported.");
     const std::filesystem::path folder = data_dir / kStagingFolder;
     std::filesystem::path staged = folder / (state::unique_id("icc-import") + ".icc");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
+    TRY(platform::create_folders(folder));
     const StagingFile staging(std::move(staged));
     return publish_checked_copy(data_dir, source, staging, file_name, inspector);
 }

@@ -14,6 +14,7 @@
 #include "platform/big_endian.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_text.hpp"
 #include "state/atomic_write.hpp"
@@ -264,10 +265,7 @@ Result<ColorProfile> publish_staged_profile(const std::filesystem::path& data_di
                                             std::string_view file_name) {
     ColorProfile profile = record_of(id, inspection, file_name);
     TRY(validate_metadata(profile, id));
-    std::error_code error;
-    std::filesystem::create_directories(data_dir / kProfileFolder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
+    TRY(platform::create_folders(data_dir / kProfileFolder));
     std::filesystem::path icc = TRY(profile_path(data_dir, id));
     if (::rename(staged.c_str(), icc.c_str()) != 0) {
         return fail("Could not save the managed ICC profile: " +

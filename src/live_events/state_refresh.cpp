@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "live_events/lease.hpp"
-#include "platform/system_error.hpp"
+#include "platform/file_folders.hpp"
 
 namespace live_events {
 
@@ -36,10 +36,7 @@ Result<View> refresh_state(Runtime& runtime, const std::filesystem::path& folder
                            events_api::Source source) {
     if (runtime.running())
         return runtime.view();
-    std::error_code created;
-    std::filesystem::create_directories(folder, created);
-    if (created)
-        return fail(platform::system_error_text(created.value()));
+    TRY(platform::create_folders(folder));
     const platform::FileInstanceLock held = TRY(lease(folder));
     const Journal journal = TRY(Journal::load(folder));
     TRY(journal.save(folder));

@@ -22,6 +22,7 @@
 #include "native/validate_file.hpp"
 #include "native/validate_summary.hpp"
 #include "platform/async_lock.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"
 #include "platform/utf8.hpp"
 #include "state/atomic_write.hpp"
@@ -173,10 +174,8 @@ Result<DialogCall> prepare_dialog(const std::filesystem::path& data_dir,
     call.program = TRY(helper_path());
     call.snapshot_id = state::unique_id("snapshot");
     call.snapshot_path = state::snapshot_path(data_dir, call.snapshot_id);
+    TRY(platform::create_folders(call.snapshot_path.parent_path()));
     std::error_code error;
-    std::filesystem::create_directories(call.snapshot_path.parent_path(), error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
     const std::filesystem::path current(call.request.snapshot_path);
     if (draft.preset.settings_ready && regular_file_at(current) &&
         !std::filesystem::copy_file(current, call.snapshot_path, error)) {
@@ -233,10 +232,7 @@ Result<calibration::Ruler> write_ruler(const std::filesystem::path& data_dir,
     const calibration::RulerPdf ruler =
         TRY(calibration::ruler_pdf(paper.paper_width_mm, paper.paper_height_mm, unit));
     const std::filesystem::path folder = data_dir / calibration::rulers_folder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
+    TRY(platform::create_folders(folder));
     const std::filesystem::path file = folder / (state::unique_id("ruler") + ".pdf");
     TRY(state::atomic_write(file, ruler.bytes));
     return calibration::Ruler{native::lossy_text(file.native()), ruler.length_mm};

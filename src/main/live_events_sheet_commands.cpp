@@ -22,6 +22,7 @@
 #include "main/request_builder.hpp"
 #include "native/thumbnail.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
@@ -93,14 +94,6 @@ std::filesystem::path printing_folder(const std::filesystem::path& data_dir,
     if (!account)
         return data_dir;
     return live_events::watch_folder(live_events::account_folder(data_dir, *account), false);
-}
-
-Status create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
 }
 
 Status same_preset(const state::StoredPreset& current, const state::StoredPreset& prepared) {
@@ -176,7 +169,7 @@ platform::Task<Result<live_events::PrintAttempt>> print_prepared(
     live_events::Connection connection, state::StoredPreset current, bool allow_clipping) {
     const Backend& backend = *context.backend;
     const std::filesystem::path folder = printing_folder(backend.data_dir, preparation.account);
-    if (Status created = create_folder(folder); !created)
+    if (Status created = platform::create_folders(folder); !created)
         co_return fail(std::move(created).error());
     Result<platform::FileInstanceLock> lease = live_events::lease(folder);
     if (!lease)

@@ -9,6 +9,7 @@
 #include "platform/crypto_library.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
+#include "platform/file_folders.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
@@ -28,14 +29,6 @@ Result<std::filesystem::path> chosen_data_dir(const StartupOptions& options) {
     if (error)
         return fail(platform::system_error_text(error.value()));
     return absolute;
-}
-
-Status create_data_dir(const std::filesystem::path& data_dir) {
-    std::error_code error;
-    std::filesystem::create_directories(data_dir, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
 }
 
 // Only a lock held by another open file means another instance; any other failure is reported as
@@ -61,7 +54,7 @@ Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options) {
     platform::keep_crypto_library_to_exit();
     platform::ignore_lease_signals();
     const std::filesystem::path data_dir = TRY(chosen_data_dir(options));
-    TRY(create_data_dir(data_dir));
+    TRY(platform::create_folders(data_dir));
     platform::FileInstanceLock lock_file = TRY(take_instance_lock(data_dir));
     TRY(state::recover_pending_manual(data_dir));
     auto backend_lock = std::make_shared<platform::AsyncLock>();

@@ -4,8 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/file_folders.hpp"
 #include "platform/file_read.hpp"
-#include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "updates/bounded_file.hpp"
 #include "updates/cached_update.hpp"
@@ -37,14 +37,6 @@ void count_chunk(Runtime& runtime, std::size_t chunk, std::optional<std::uint64_
         status.downloaded += std::min<std::uint64_t>(chunk, room);
         status.total = length;
     });
-}
-
-::Status create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(platform::system_error_text(error.value()));
-    return {};
 }
 
 // The stored installer when its record matches the offer; none to download afresh.
@@ -124,7 +116,7 @@ platform::Task<::Status> check_body(Runtime& runtime, platform::AsyncRuntime& as
     });
     runtime.set("downloading", downloading_message);
     const std::filesystem::path root = update_root(runtime);
-    if (::Status created = create_folder(root); !created)
+    if (::Status created = platform::create_folders(root); !created)
         co_return created;
     auto stored = reuse_stored(runtime, root, update);
     if (!stored)
