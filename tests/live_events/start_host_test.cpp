@@ -1,0 +1,195 @@
+// live_events_start through the test host against the test printers and the fake service: every
+// refusal with its text and nothing left running, the starts that are accepted, a held lease, a
+// second start, and live_events_stop ending a real run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_events/journal.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "rig/test_printers.hpp"
+#include "support/account_rig.hpp"
+#include "support/file_content.hpp"
+#include "support/flock_holder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing_support::AccountRig;
+
+const std::string kEmptyPage = R"({"page":1,"totalPages":0,"data":[]})";
+
+Json preset(const std::string& id, const std::string& queue, double width, double height,
+            bool saved = true) {
+    const Json summary = {
+        {"paperName", "6x8"},        {"paperWidthMm", width}, {"paperHeightMm", height},
+        {"orientation", "portrait"}, {"copies", 1},           {"printerName", queue},
+        {"colorMode", "color"}};
+    return {{"preset",
+             {{"id", id},
+              {"name", id + " name"},
+              {"printerId", "win-" + platform::sha256_hex(queue)},
+              {"printerName", queue},
+              {"scalePercent", 100.0},
+              {"offsetXMm", 0.0},
+              {"offsetYMm", 0.0},
+              {"pngDpi", nullptr},
+              {"settingsReady", saved},
+              {"summary", saved ? summary : Json(nullptr)},
+              {"colorManagement",
+               {{"mode", "printer"},
+                {"profileId", nullptr},
+                {"renderingIntent", "perceptual"},
+                {"blackPointCompensation", false},
+                {"driverColorManagementDisabled", false}}}}},
+            {"snapshotId", saved ? Json("snapshot-" + id) : Json(nullptr)}};
+}
+
+class StartHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_printers::rig();
+        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                         R"(","refresh_token":"rt-stored"})");
+        rig.server().default_reply(
+            "/api/oauth/token",
+            {200,
+             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
+        rig.server().default_reply("/api/v1/me",
+                                   {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        rig.server().default_reply("/api/v1/events", {200, kEmptyPage});
+        for (const std::string event : {"ev-1", "ev-2"})
+            rig.server().default_reply("/api/v1/events/" + event + "/prints", {200, kEmptyPage});
+        host = rig.start_host();
+        testing_support::write_file(
+            rig.data() / "state.json",
+            Json({{"schemaVersion", 1},
+                  {"presets",
+                   {preset("photo", test_printers::photo, 152.4, 203.2),
+                    preset("twin", test_printers::twin, 152.4, 203.2),
+                    preset("same-device", test_printers::rejecting, 152.4, 203.2),
+                    preset("office", test_printers::office, 210, 297),
+                    preset("unsaved", test_printers::photo, 152.4, 203.2, false)}},
+                  {"selectedPresetId", nullptr},
+                  {"jobs", Json::array()}})
+                .dump(2));
+    }
+
+    fs::path folder(bool simulate) const {
+        return rig.data() / "server-events" / "account-7" / (simulate ? "dry-run" : "printing");
+    }
+
+    Json start(Json extra) {
+        Json arguments = {{"eventId", "ev-1"},
+                          {"presetId", "photo"},
+                          {"simulate", false},
+                          {"includeExisting", true}};
+        arguments.update(extra);
+        return host->call("live_events_start", arguments);
+    }
+
+    Json state(bool simulate) { return host->call("live_events_state", {{"simulate", simulate}}); }
+
+    // Stops the run and waits until the view says it ended.
+    void stop_and_wait(bool simulate) {
+        ASSERT_EQ(host->call("live_events_stop"), (Json{{"ok", nullptr}}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const Json answer = state(simulate);
+            if (answer.contains("ok") && answer["ok"]["running"] == false)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the run did not end";
+    }
+
+    AccountRig rig;
+    std::unique_ptr<testing_support::AccountHost> host;
+};
+
+TEST_F(StartHost, EveryRefusalAnswersItsTextAndStartsNothing) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 21; ++i)
+        many.push_back("ev-" + std::to_string(i));
+    const std::string approve =
+        "Preview and approve every selected event on every printer before allowing margin "
+        "clipping.";
+    const std::vector<std::pair<Json, std::string>> cases{
+        {{{"eventIds", many}}, "Choose between one and 20 events."},
+        {{{"eventIds", {"ev-1", "ev-1"}}}, "Choose each event only once."},
+        {{{"eventId", "ev 1"}}, "Invalid preset identifier."},
+        {{{"presetIds", {"photo", "twin", "office", "unsaved"}}},
+         "Choose between one and three printer presets."},
+        {{{"presetId", "gone"}}, "That preset no longer exists. Choose or create a preset."},
+        {{{"presetIds", {"photo", "photo"}}}, "Each printer can appear only once in the group."},
+        {{{"presetIds", {"photo", "office"}}},
+         "All printers in this group must use the same paper size."},
+        {{{"presetId", "unsaved"}}, "Save printer settings for every preset first."},
+        {{{"presetIds", {"photo", "same-device"}}},
+         "Choose different physical printers, not two queues for the same printer."},
+        {{{"source", "emulator"}}, "Development event sources are unavailable in public Print."},
+        {{{"allowMarginClipping", true}}, approve},
+        {{{"allowMarginClipping", true}, {"previewId", "event-preview-1-2-3"}}, approve},
+    };
+    for (const auto& [extra, text] : cases)
+        EXPECT_EQ(start(extra), (Json{{"error", text}})) << extra.dump();
+    EXPECT_FALSE(fs::exists(folder(false) / live_events::journal_file_name));
+    const Json view = state(false);
+    ASSERT_TRUE(view.contains("ok")) << view.dump();
+    EXPECT_EQ(view["ok"]["running"], false);
+}
+
+TEST_F(StartHost, AcceptedStartsWatchAndStopEndsThem) {
+    // Each queue of one device alone is a valid group; so is a group of two devices, and margin
+    // clipping in a dry run needs no approval.
+    const std::vector<std::pair<Json, bool>> accepted{
+        {{{"presetId", "photo"}}, false},
+        {{{"presetId", "same-device"}}, false},
+        {{{"presetIds", {"photo", "twin"}}, {"eventIds", {"ev-1", "ev-2"}}}, false},
+        {{{"allowMarginClipping", true}, {"simulate", true}}, true},
+    };
+    for (const auto& [extra, simulate] : accepted) {
+        ASSERT_EQ(start(extra), (Json{{"ok", nullptr}})) << extra.dump();
+        const Json view = state(simulate);
+        ASSERT_TRUE(view.contains("ok")) << view.dump();
+        EXPECT_EQ(view["ok"]["running"], true);
+        EXPECT_EQ(view["ok"]["simulate"], simulate);
+        EXPECT_EQ(view["ok"]["accountId"], 7);
+        EXPECT_EQ(start(extra), (Json{{"error", "Event watching is already running."}}));
+        EXPECT_EQ(host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "photo"}}),
+                  (Json{{"error", "Stop event watching before previewing a different sheet."}}));
+        stop_and_wait(simulate);
+        EXPECT_EQ(state(simulate)["ok"]["error"], nullptr) << extra.dump();
+        const Json journal = Json::parse(
+            testing_support::read_file(folder(simulate) / live_events::journal_file_name));
+        EXPECT_EQ(journal["config"]["simulate"], simulate);
+    }
+}
+
+TEST_F(StartHost, ALeaseHeldElsewhereRefusesTheStart) {
+    fs::create_directories(folder(false));
+    testing_support::FlockHolder holder(folder(false) / "live-events.lock");
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(start(Json::object()),
+              (Json{{"error", "Event watching is active in another app window or process."}}));
+    // The dry run has its own folder and lease.
+    EXPECT_EQ(start({{"simulate", true}}), (Json{{"ok", nullptr}}));
+    stop_and_wait(true);
+}
+
+TEST_F(StartHost, APreviewOfAnEventWithoutReadySheetsIsRefused) {
+    EXPECT_EQ(
+        host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "photo"}}),
+        (Json{{"error",
+               "This event has no ready unprinted sheet to preview. Create a sheet in CORVANTA, "
+               "then try again."}}));
+    EXPECT_EQ(host->call("live_events_preview", {{"eventId", "ev 1"}, {"presetId", "photo"}}),
+              (Json{{"error", "Invalid preset identifier."}}));
+}
+
+}  // namespace
