@@ -163,6 +163,11 @@ TEST_F(StartHost, AcceptedStartsWatchAndStopEndsThem) {
         EXPECT_EQ(start(extra), (Json{{"error", "Event watching is already running."}}));
         EXPECT_EQ(host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "photo"}}),
                   (Json{{"error", "Stop event watching before previewing a different sheet."}}));
+        const std::string member = extra.contains("presetIds")
+                                       ? extra["presetIds"].back().get<std::string>()
+                                       : extra.value("presetId", "photo");
+        EXPECT_EQ(host->call("delete_preset", {{"presetId", member}}),
+                  (Json{{"error", "Stop event watching before changing this preset."}}));
         stop_and_wait(simulate);
         EXPECT_EQ(state(simulate)["ok"]["error"], nullptr) << extra.dump();
         const Json journal = Json::parse(
@@ -190,6 +195,68 @@ TEST_F(StartHost, APreviewOfAnEventWithoutReadySheetsIsRefused) {
                "then try again."}}));
     EXPECT_EQ(host->call("live_events_preview", {{"eventId", "ev 1"}, {"presetId", "photo"}}),
               (Json{{"error", "Invalid preset identifier."}}));
+}
+
+TEST_F(StartHost, ARestartReQueuesSkippedSheetsOfTheSelectedEventsAndCarriesTheTurnOver) {
+    struct Restart {
+        std::string name;
+        std::vector<std::string> group;
+        std::vector<std::string> events;
+        std::uint64_t next;
+        std::optional<std::string> last_event;
+    };
+    const std::vector<Restart> restarts{
+        {"the same group keeps the turn", {"photo", "twin"}, {"ev-1", "ev-2"}, 1, "ev-2"},
+        {"another order starts at 0", {"twin", "photo"}, {"ev-1", "ev-2"}, 0, "ev-2"},
+        {"an unselected last event is dropped", {"photo", "twin"}, {"ev-1"}, 1, std::nullopt},
+    };
+    for (const Restart& restart : restarts) {
+        live_events::Journal journal;
+        journal.config.emplace();
+        journal.config->event = "ev-1";
+        journal.config->event_list = {"ev-1", "ev-2"};
+        journal.config->preset = "photo";
+        journal.config->presets = {"photo", "twin"};
+        journal.config->next = 1;
+        journal.config->last_event = "ev-2";
+        for (const std::string event : {"ev-1", "ev-2"}) {
+            ASSERT_TRUE(journal.ingest(event, {{"5", "sheet-5.pdf", "", 0, 1, "t", true}},
+                                       "photo name", true));
+        }
+        fs::create_directories(folder(false));
+        ASSERT_TRUE(journal.save(folder(false)));
+
+        ASSERT_EQ(start({{"presetIds", restart.group}, {"eventIds", restart.events}}),
+                  (Json{{"ok", nullptr}}))
+            << restart.name;
+        const Json saved =
+            Json::parse(testing_support::read_file(folder(false) / live_events::journal_file_name));
+        stop_and_wait(false);
+        EXPECT_EQ(saved["config"]["next"], restart.next) << restart.name;
+        EXPECT_EQ(saved["config"].value("last_event", Json(nullptr)),
+                  restart.last_event ? Json(*restart.last_event) : Json(nullptr))
+            << restart.name;
+        EXPECT_EQ(saved["items"][0]["status"], "queued") << restart.name;
+        EXPECT_EQ(saved["items"][1]["status"], restart.events.size() == 2 ? "queued" : "skipped")
+            << restart.name;
+    }
+}
+
+TEST_F(StartHost, SigningOutEndsTheRun) {
+    ASSERT_EQ(start(Json::object()), (Json{{"ok", nullptr}}));
+    rig.server().default_reply("/api/oauth/revoke", {200, "{}"});
+    const Json signed_out = host->call("auth_sign_out");
+    ASSERT_TRUE(signed_out.contains("ok")) << signed_out.dump();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Signed out, the state command answers from the last run's view only while it runs.
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Json answer = state(false);
+        if (!answer.contains("ok") || answer["ok"]["running"] == false)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const Json after = state(false);
+    EXPECT_FALSE(after.contains("ok") && after["ok"]["running"] == true) << after.dump();
 }
 
 }  // namespace
