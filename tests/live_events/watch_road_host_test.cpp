@@ -1,0 +1,231 @@
+// The main road of live-event watching through the test host, inside a network namespace of the
+// test's own with the file host, the fake service and test printers started there: two events of
+// three sheets each on a group of two printers, each sheet printed once with its copies in the
+// fair order, acknowledged once after its print, and a restart that prints nothing again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_events/journal.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "print_flow/rig_tickets.hpp"
+#include "rig/test_printers.hpp"
+#include "state/ids.hpp"
+#include "support/account_rig.hpp"
+#include "support/file_content.hpp"
+#include "support/file_host_rig.hpp"
+#include "windows_print/received_jobs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing_support::AccountRig;
+using testing_support::FileHostRig;
+
+Json print(int id, int copies) {
+    return {{"id", id},
+            {"name", "p"},
+            {"amount", copies},
+            {"createdAt", "2026-01-02T03:04:05Z"},
+            {"contentType", "image/png"},
+            {"isPrinted", false},
+            {"fileUrl", "https://files.example.test/sheet.png"}};
+}
+
+Json page_of(const std::vector<Json>& prints) {
+    return {{"page", 1}, {"totalPages", prints.empty() ? 0 : 1}, {"data", prints}};
+}
+
+Json preset(const std::string& id, const std::string& queue) {
+    const Json summary = {
+        {"paperName", "6x8"},        {"paperWidthMm", 152.4}, {"paperHeightMm", 203.2},
+        {"orientation", "portrait"}, {"copies", 1},           {"printerName", queue},
+        {"colorMode", "color"}};
+    return {{"preset",
+             {{"id", id},
+              {"name", id + " name"},
+              {"printerId", "win-" + platform::sha256_hex(queue)},
+              {"printerName", queue},
+              {"scalePercent", 100.0},
+              {"offsetXMm", 0.0},
+              {"offsetYMm", 0.0},
+              {"pngDpi", 300.0},
+              {"settingsReady", true},
+              {"summary", summary},
+              {"colorManagement",
+               {{"mode", "printer"},
+                {"profileId", nullptr},
+                {"renderingIntent", "perceptual"},
+                {"blackPointCompensation", false},
+                {"driverColorManagementDisabled", false}}}}},
+            {"snapshotId", "snapshot-" + id}};
+}
+
+// event, sheet id, copies
+const std::vector<std::tuple<std::string, int, int>> kSheets{{"ev-1", 11, 2}, {"ev-1", 12, 1},
+                                                             {"ev-1", 13, 1}, {"ev-2", 21, 1},
+                                                             {"ev-2", 22, 3}, {"ev-2", 23, 1}};
+
+class WatchRoad : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (geteuid() != 0)
+            return;
+        files_ = new FileHostRig();
+        if (files_->failure().empty()) {
+            received::owner();
+            test_printers::own_rig();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (files_ == nullptr)
+            GTEST_SKIP() << "a network namespace needs root";
+        ASSERT_EQ(files_->failure(), "");
+        rig.trust_also(files_->ca_file());
+        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                         R"(","refresh_token":"rt-stored"})");
+        auto& server = rig.server();
+        server.default_reply(
+            "/api/oauth/token",
+            {200,
+             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
+        server.default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        server.default_reply("/api/v1/events", {200, page_of({}).dump()});
+        std::map<std::string, std::vector<Json>> listed;
+        for (const auto& [event, id, copies] : kSheets) {
+            listed[event].push_back(print(id, copies));
+            server.default_reply("/api/v1/events/" + event + "/prints/" + std::to_string(id),
+                                 {200, print(id, copies).dump()});
+        }
+        for (const auto& [event, prints] : listed)
+            server.default_reply("/api/v1/events/" + event + "/prints",
+                                 {200, page_of(prints).dump()});
+        host = rig.start_host();
+        testing_support::write_file(
+            rig.data() / "state.json",
+            Json({{"schemaVersion", 1},
+                  {"presets",
+                   {preset("photo", test_printers::photo), preset("twin", test_printers::twin)}},
+                  {"selectedPresetId", nullptr},
+                  {"jobs", Json::array()}})
+                .dump(2));
+        for (const std::string queue : {test_printers::photo, test_printers::twin})
+            rig_tickets::save_default_ticket(*spooler, queue,
+                                             state::snapshot_path(rig.data(), "snapshot-" + queue));
+    }
+
+    fs::path printing() const { return rig.data() / "server-events" / "account-7" / "printing"; }
+
+    Json start() {
+        return host->call("live_events_start", {{"eventId", "ev-1"},
+                                                {"eventIds", {"ev-1", "ev-2"}},
+                                                {"presetId", "photo"},
+                                                {"presetIds", {"photo", "twin"}},
+                                                {"simulate", false},
+                                                {"includeExisting", true}});
+    }
+
+    // The view once every item is acknowledged, the run has ended or time is up.
+    Json view_when_done() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        Json view;
+        while (std::chrono::steady_clock::now() < deadline) {
+            view = host->call("live_events_state", {{"simulate", false}})["ok"];
+            if (view["running"] == false)
+                return view;
+            int acknowledged = 0;
+            for (const Json& item : view["items"])
+                acknowledged += item["acknowledged"] == true ? 1 : 0;
+            if (acknowledged == static_cast<int>(kSheets.size()))
+                return view;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return view;
+    }
+
+    void stop() {
+        host->call("live_events_stop");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline &&
+               host->call("live_events_state", {{"simulate", false}})["ok"]["running"] == true)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    int patches_of(const std::string& event, int id) {
+        int count = 0;
+        for (const Json& entry :
+             rig.server().requests_to("/api/v1/events/" + event + "/prints/" + std::to_string(id)))
+            count += entry["method"] == "PATCH" ? 1 : 0;
+        return count;
+    }
+
+    static std::vector<std::size_t> pages_per_job(const std::string& queue) {
+        std::vector<std::size_t> pages;
+        for (const received::Job& job : received::jobs(queue))
+            pages.push_back(received::page_sizes(received::document(job.id)).size());
+        return pages;
+    }
+
+    static FileHostRig* files_;
+    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
+    AccountRig rig;
+    std::unique_ptr<testing_support::AccountHost> host;
+};
+
+FileHostRig* WatchRoad::files_ = nullptr;
+
+TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfter) {
+    ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
+    const Json view = view_when_done();
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    // One event per cycle each, starting with the first; the turn moves one printer per print.
+    std::vector<std::string> order;
+    for (const live_events::PrintAttempt& attempt : journal->attempts) {
+        order.push_back(attempt.event_id + "/" + attempt.sheet.id + "@" +
+                        attempt.printer_name.value_or(""));
+        EXPECT_EQ(attempt.status, "submitted");
+        EXPECT_TRUE(attempt.acknowledged);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ev-1/11@photo", "ev-2/21@twin", "ev-1/12@photo",
+                                               "ev-2/22@twin", "ev-1/13@photo", "ev-2/23@twin"}));
+    ASSERT_EQ(journal->items.size(), kSheets.size());
+    for (const live_events::Item& item : journal->items) {
+        EXPECT_EQ(item.status, "submitted");
+        EXPECT_TRUE(item.acknowledged);
+        EXPECT_EQ(
+            item.message,
+            "Sent to printer; marked sent in CORVANTA. Physical completion is not confirmed.");
+    }
+    // The copies are pages of one job.
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{2, 1, 1}));
+    EXPECT_EQ(pages_per_job(test_printers::twin), (std::vector<std::size_t>{1, 3, 1}));
+    for (const auto& [event, id, copies] : kSheets)
+        EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+
+    // A restart with the same sheets still listed prints none of them again.
+    ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    stop();
+    EXPECT_EQ(received::jobs(test_printers::photo).size(), 3u);
+    EXPECT_EQ(received::jobs(test_printers::twin).size(), 3u);
+    for (const auto& [event, id, copies] : kSheets)
+        EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+}
+
+}  // namespace
