@@ -43,7 +43,7 @@ Json page_of(const std::vector<Json>& prints) {
     return {{"page", 1}, {"totalPages", prints.empty() ? 0 : 1}, {"data", prints}};
 }
 
-Json preset(const std::string& id, const std::string& queue) {
+Json preset(const std::string& id, const std::string& queue, double png_dpi = 300.0) {
     const Json summary = {
         {"paperName", "6x8"},        {"paperWidthMm", 152.4}, {"paperHeightMm", 203.2},
         {"orientation", "portrait"}, {"copies", 1},           {"printerName", queue},
@@ -56,7 +56,7 @@ Json preset(const std::string& id, const std::string& queue) {
               {"scalePercent", 100.0},
               {"offsetXMm", 0.0},
               {"offsetYMm", 0.0},
-              {"pngDpi", 300.0},
+              {"pngDpi", png_dpi},
               {"settingsReady", true},
               {"summary", summary},
               {"colorManagement",
@@ -117,24 +117,30 @@ class WatchRoad : public ::testing::Test {
             rig.data() / "state.json",
             Json({{"schemaVersion", 1},
                   {"presets",
-                   {preset("photo", test_printers::photo), preset("twin", test_printers::twin)}},
+                   {preset("photo", test_printers::photo), preset("twin", test_printers::twin),
+                    preset("rejecting", test_printers::rejecting),
+                    // The 40-pixel sheet at 1 dpi is far larger than the paper.
+                    preset("huge", test_printers::photo, 1.0)}},
                   {"selectedPresetId", nullptr},
                   {"jobs", Json::array()}})
                 .dump(2));
-        for (const std::string queue : {test_printers::photo, test_printers::twin})
+        for (const auto& [id, queue] : std::vector<std::pair<std::string, std::string>>{
+                 {"photo", test_printers::photo},
+                 {"twin", test_printers::twin},
+                 {"rejecting", test_printers::rejecting},
+                 {"huge", test_printers::photo}})
             rig_tickets::save_default_ticket(*spooler, queue,
-                                             state::snapshot_path(rig.data(), "snapshot-" + queue));
+                                             state::snapshot_path(rig.data(), "snapshot-" + id));
     }
 
     fs::path printing() const { return rig.data() / "server-events" / "account-7" / "printing"; }
 
-    Json start() {
-        return host->call("live_events_start", {{"eventId", "ev-1"},
-                                                {"eventIds", {"ev-1", "ev-2"}},
-                                                {"presetId", "photo"},
-                                                {"presetIds", {"photo", "twin"}},
-                                                {"simulate", false},
-                                                {"includeExisting", true}});
+    Json start(Json extra = Json::object()) {
+        Json arguments = {{"eventId", "ev-1"},   {"eventIds", {"ev-1", "ev-2"}},
+                          {"presetId", "photo"}, {"presetIds", {"photo", "twin"}},
+                          {"simulate", false},   {"includeExisting", true}};
+        arguments.update(extra);
+        return host->call("live_events_start", arguments);
     }
 
     // The view once every item is acknowledged, the run has ended or time is up.
@@ -226,6 +232,74 @@ TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfte
     EXPECT_EQ(received::jobs(test_printers::twin).size(), 3u);
     for (const auto& [event, id, copies] : kSheets)
         EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+}
+
+TEST_F(WatchRoad, AQueueThatRejectsJobsLeavesTheSheetUncertainAndEndsTheRun) {
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"rejecting"}}}),
+              (Json{{"ok", nullptr}}));
+    const Json view = view_when_done();
+    stop();
+    EXPECT_EQ(view["error"],
+              "Monitoring stopped after an unconfirmed submission. Check the system print queue "
+              "before reprinting. Other printers will not receive this sheet automatically.");
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 1u);
+    EXPECT_EQ(journal->attempts[0].status, "uncertain");
+    for (const live_events::Item& item : journal->items)
+        EXPECT_EQ(item.status, item.sheet.id == "11" ? "uncertain" : "queued") << item.sheet.id;
+    EXPECT_EQ(patches_of("ev-1", 11), 0);
+
+    // Started again, the run goes on with the next sheet and never submits the uncertain one.
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"rejecting"}}}),
+              (Json{{"ok", nullptr}}));
+    view_when_done();
+    stop();
+    journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 2u);
+    EXPECT_EQ(journal->attempts[1].sheet.id, "12");
+}
+
+TEST_F(WatchRoad, APreviewThatFitsApprovesMarginClippingUntilThePresetChanges) {
+    const Json preview =
+        host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "photo"}});
+    ASSERT_TRUE(preview.contains("ok")) << preview.dump().substr(0, 400);
+    EXPECT_EQ(preview["ok"]["fileName"], "sheet-11.png");
+    EXPECT_EQ(preview["ok"]["document"]["fits"], true);
+    const std::vector<std::uint8_t> png = preview["ok"]["png"].get<std::vector<std::uint8_t>>();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const std::string id = preview["ok"]["id"];
+    EXPECT_TRUE(id.starts_with("event-preview-")) << id;
+
+    const Json too_big =
+        host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "huge"}});
+    ASSERT_TRUE(too_big.contains("ok")) << too_big.dump().substr(0, 400);
+    EXPECT_EQ(too_big["ok"]["document"]["fits"], false);
+
+    const std::string approve =
+        "Preview and approve every selected event on every printer before allowing margin "
+        "clipping.";
+    const Json clipping = {
+        {"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}, {"allowMarginClipping", true}};
+    Json with_preview = clipping;
+    with_preview["previewId"] = id;
+    Json with_too_big = clipping;
+    with_too_big["presetIds"] = {"huge"};
+    with_too_big["previewIds"] = {too_big["ok"]["id"]};
+    EXPECT_EQ(start(with_too_big), (Json{{"error", approve}}));
+    Json other_event = with_preview;
+    other_event["eventIds"] = {"ev-1", "ev-2"};
+    EXPECT_EQ(start(other_event), (Json{{"error", approve}}));
+    ASSERT_EQ(start(with_preview), (Json{{"ok", nullptr}}));
+    stop();
+
+    // Any change of the stored preset makes its approval stale.
+    Json saved = Json::parse(testing_support::read_file(rig.data() / "state.json"));
+    saved["presets"][0]["preset"]["name"] = "photo renamed";
+    testing_support::write_file(rig.data() / "state.json", saved.dump(2));
+    EXPECT_EQ(start(with_preview), (Json{{"error", approve}}));
 }
 
 }  // namespace
