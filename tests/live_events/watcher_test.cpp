@@ -471,7 +471,8 @@ TEST_F(Watcher, AFailedAcknowledgementIsShownAndRetriedEachCycle) {
     // The retry follows the poll, whose success would otherwise have cleared the text.
     EXPECT_EQ(event_error("ev-1"),
               "Local print recorded; server receipt pending. CORVANTA is unavailable (503).");
-    const live_events::Item& printed = item(saved(), "ev-1", "1");
+    const Journal after = saved();
+    const live_events::Item& printed = item(after, "ev-1", "1");
     EXPECT_EQ(printed.status, "submitted");
     EXPECT_FALSE(printed.acknowledged);
 }
