@@ -13,6 +13,7 @@
 #include "platform/crypto_sha256.hpp"
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
+#include "support/folder_snapshot.hpp"
 #include "support/pdf_file.hpp"
 #include "support/temp_folder.hpp"
 
@@ -28,21 +29,6 @@ const std::string sheet_pdf = testing_support::pdf_file({
     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 283 425] >>",
 });
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink())
-            entries[name] = "link";
-        else if (entry.is_regular_file())
-            entries[name] = read_file(entry.path()) + "@" +
-                            std::to_string(testing_support::modified_ns(entry.path()));
-        else
-            entries[name] = "other";
-    }
-    return entries;
-}
 
 class ItemThumbnail : public ::testing::Test {
   public:
@@ -159,11 +145,11 @@ TEST_F(ItemThumbnail, ASpoolCopyThatCannotBeTrustedIsRefusedAndLeftAsItWas) {
         fs::remove_all(printing());
         write_printing_folder();
         fixture.spoil(*this);
-        const auto before = snapshot(account());
+        const auto before = testing_support::folder_snapshot(account());
         EXPECT_EQ(thumbnail(fixture.item_key, fixture.simulate),
                   (nlohmann::json{{"error", fixture.text}}))
             << fixture.name;
-        EXPECT_EQ(snapshot(account()), before) << fixture.name;
+        EXPECT_EQ(testing_support::folder_snapshot(account()), before) << fixture.name;
     }
     EXPECT_FALSE(fs::exists(account() / "sheet-thumbnails-v1"));
     EXPECT_TRUE(rig.server().requests_to("/api/v1/events").empty());

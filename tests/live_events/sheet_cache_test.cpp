@@ -18,6 +18,7 @@
 #include "live_events/journal.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "support/folder_files.hpp"
+#include "support/folder_snapshot.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -37,22 +38,6 @@ Sheet verified_sheet(const std::string& id, const std::string& bytes) {
 
 Sheet managed_sheet(const std::string& id, const std::string& file_name) {
     return Sheet{id, file_name, "", 0, 2, "t", true};
-}
-
-// Every entry below the folder: its kind, and for files their bytes and modification time.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink())
-            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            entries[name] = read_file(entry.path()) + "@" +
-                            std::to_string(testing_support::modified_ns(entry.path()));
-        else
-            entries[name] = "other";
-    }
-    return entries;
 }
 
 class CatalogCache : public ::testing::Test {
@@ -188,11 +173,11 @@ TEST_F(CatalogCache, ARefusedReadAnswersItsTextAndChangesNothing) {
         fs::remove_all(account.path() / "copy.pdf");
         store_pdf();
         fixture.spoil(*this);
-        const auto before = snapshot(account.path());
+        const auto before = testing_support::folder_snapshot(account.path());
         auto read = live_events::read_catalog_cache(account.path(), "ev", "9");
         ASSERT_FALSE(read) << fixture.name;
         EXPECT_EQ(read.error(), fixture.text) << fixture.name;
-        EXPECT_EQ(snapshot(account.path()), before) << fixture.name;
+        EXPECT_EQ(testing_support::folder_snapshot(account.path()), before) << fixture.name;
     }
 }
 
@@ -312,11 +297,11 @@ TEST(SpoolCopy, ARefusedCopyAnswersItsTextAndChangesNothing) {
     for (const Fixture& fixture : fixtures) {
         SpoolFolder fresh;
         fixture.spoil(fresh);
-        const auto before = snapshot(fresh.folder.path());
+        const auto before = testing_support::folder_snapshot(fresh.folder.path());
         auto source = live_events::local_thumbnail_source(fresh.folder.path(), fixture.item_key);
         ASSERT_FALSE(source) << fixture.name;
         EXPECT_EQ(source.error(), fixture.text) << fixture.name;
-        EXPECT_EQ(snapshot(fresh.folder.path()), before) << fixture.name;
+        EXPECT_EQ(testing_support::folder_snapshot(fresh.folder.path()), before) << fixture.name;
     }
 }
 

@@ -304,6 +304,8 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "auth_pending_url",
                                       "live_events_list",
                                       "live_events_catalog",
+                                      "live_events_catalog_thumbnail",
+                                      "live_events_thumbnail",
                                       "booth_save_capture",
                                       "booth_photos",
                                       "booth_video",

@@ -29,12 +29,13 @@ log_lock = threading.Lock()
 
 
 def small_png():
-    """A 40 x 40 red picture."""
+    """A 40 x 40 red picture of 300 dpi."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
     rows = b"".join(b"\0" + b"\xff\x00\x00" * 40 for _ in range(40))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 40, 8, 2, 0, 0, 0)) +
+            chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 

@@ -1,0 +1,1 @@
+corvanta_bench(bench_sheet_intake SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheet_intake_bench.cpp DEPS corvanta_live_events corvanta_state)
