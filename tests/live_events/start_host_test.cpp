@@ -15,40 +15,16 @@
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
 #include "support/flock_holder.hpp"
+#include "support/preset_json.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using testing_support::AccountRig;
+using testing_support::preset_json;
 
 const std::string kEmptyPage = R"({"page":1,"totalPages":0,"data":[]})";
-
-Json preset(const std::string& id, const std::string& queue, double width, double height,
-            bool saved = true) {
-    const Json summary = {
-        {"paperName", "6x8"},        {"paperWidthMm", width}, {"paperHeightMm", height},
-        {"orientation", "portrait"}, {"copies", 1},           {"printerName", queue},
-        {"colorMode", "color"}};
-    return {{"preset",
-             {{"id", id},
-              {"name", id + " name"},
-              {"printerId", "win-" + platform::sha256_hex(queue)},
-              {"printerName", queue},
-              {"scalePercent", 100.0},
-              {"offsetXMm", 0.0},
-              {"offsetYMm", 0.0},
-              {"pngDpi", nullptr},
-              {"settingsReady", saved},
-              {"summary", saved ? summary : Json(nullptr)},
-              {"colorManagement",
-               {{"mode", "printer"},
-                {"profileId", nullptr},
-                {"renderingIntent", "perceptual"},
-                {"blackPointCompensation", false},
-                {"driverColorManagementDisabled", false}}}}},
-            {"snapshotId", saved ? Json("snapshot-" + id) : Json(nullptr)}};
-}
 
 class StartHost : public ::testing::Test {
   protected:
@@ -70,11 +46,12 @@ class StartHost : public ::testing::Test {
             rig.data() / "state.json",
             Json({{"schemaVersion", 1},
                   {"presets",
-                   {preset("photo", test_printers::photo, 152.4, 203.2),
-                    preset("twin", test_printers::twin, 152.4, 203.2),
-                    preset("same-device", test_printers::rejecting, 152.4, 203.2),
-                    preset("office", test_printers::office, 210, 297),
-                    preset("unsaved", test_printers::photo, 152.4, 203.2, false)}},
+                   {preset_json("photo", test_printers::photo),
+                    preset_json("twin", test_printers::twin),
+                    preset_json("same-device", test_printers::rejecting),
+                    preset_json("office", test_printers::office,
+                                {.width_mm = 210, .height_mm = 297}),
+                    preset_json("unsaved", test_printers::photo, {.saved = false})}},
                   {"selectedPresetId", nullptr},
                   {"jobs", Json::array()}})
                 .dump(2));

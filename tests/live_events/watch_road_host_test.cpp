@@ -20,6 +20,7 @@
 #include "support/account_rig.hpp"
 #include "support/file_content.hpp"
 #include "support/file_host_rig.hpp"
+#include "support/preset_json.hpp"
 #include "windows_print/received_jobs.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using testing_support::AccountRig;
 using testing_support::FileHostRig;
+using testing_support::preset_json;
 
 Json print(int id, int copies) {
     return {{"id", id},
@@ -41,31 +43,6 @@ Json print(int id, int copies) {
 
 Json page_of(const std::vector<Json>& prints) {
     return {{"page", 1}, {"totalPages", prints.empty() ? 0 : 1}, {"data", prints}};
-}
-
-Json preset(const std::string& id, const std::string& queue, double png_dpi = 300.0) {
-    const Json summary = {
-        {"paperName", "6x8"},        {"paperWidthMm", 152.4}, {"paperHeightMm", 203.2},
-        {"orientation", "portrait"}, {"copies", 1},           {"printerName", queue},
-        {"colorMode", "color"}};
-    return {{"preset",
-             {{"id", id},
-              {"name", id + " name"},
-              {"printerId", "win-" + platform::sha256_hex(queue)},
-              {"printerName", queue},
-              {"scalePercent", 100.0},
-              {"offsetXMm", 0.0},
-              {"offsetYMm", 0.0},
-              {"pngDpi", png_dpi},
-              {"settingsReady", true},
-              {"summary", summary},
-              {"colorManagement",
-               {{"mode", "printer"},
-                {"profileId", nullptr},
-                {"renderingIntent", "perceptual"},
-                {"blackPointCompensation", false},
-                {"driverColorManagementDisabled", false}}}}},
-            {"snapshotId", "snapshot-" + id}};
 }
 
 // event, sheet id, copies
@@ -117,10 +94,11 @@ class WatchRoad : public ::testing::Test {
             rig.data() / "state.json",
             Json({{"schemaVersion", 1},
                   {"presets",
-                   {preset("photo", test_printers::photo), preset("twin", test_printers::twin),
-                    preset("rejecting", test_printers::rejecting),
+                   {preset_json("photo", test_printers::photo),
+                    preset_json("twin", test_printers::twin),
+                    preset_json("rejecting", test_printers::rejecting),
                     // The 40-pixel sheet at 1 dpi is far larger than the paper.
-                    preset("huge", test_printers::photo, 1.0)}},
+                    preset_json("huge", test_printers::photo, {.png_dpi = 1.0})}},
                   {"selectedPresetId", nullptr},
                   {"jobs", Json::array()}})
                 .dump(2));

@@ -194,17 +194,21 @@ class Watcher : public ::testing::Test {
             view.event_states.push_back({event, std::nullopt, std::nullopt});
         runtime->set_view(view);
         runtime->clear_stop();
-        live_events::WatchRun run{.service = service,
-                                  .printer = simulate ? nullptr : printer,
-                                  .group = group,
-                                  .journal = journal,
-                                  .root = root(),
-                                  .backend_lock = backend_lock,
-                                  .runtime = runtime,
-                                  .events = events,
-                                  .simulate = simulate,
-                                  .tick = std::chrono::milliseconds(1)};
-        return testing_support::await_task(async, live_events::run(std::move(run)));
+        return testing_support::await_task(
+            async, live_events::run(watch_run(std::chrono::milliseconds(1))));
+    }
+
+    live_events::WatchRun watch_run(std::chrono::milliseconds tick) const {
+        return {.service = service,
+                .printer = simulate ? nullptr : printer,
+                .group = group,
+                .journal = journal,
+                .root = root(),
+                .backend_lock = backend_lock,
+                .runtime = runtime,
+                .events = events,
+                .simulate = simulate,
+                .tick = tick};
     }
 
     Journal saved() const { return *Journal::load(root()); }
@@ -382,16 +386,7 @@ TEST_F(Watcher, AStopDuringAPrintLetsItFinishAndJournalsIt) {
 TEST_F(Watcher, AStopDuringTheWaitEndsTheRunWithinATickAndKeepsTheError) {
     runtime->set_view({});
     platform::AsyncRuntime slow;
-    live_events::WatchRun watch{.service = service,
-                                .printer = printer,
-                                .group = group,
-                                .journal = journal,
-                                .root = root(),
-                                .backend_lock = backend_lock,
-                                .runtime = runtime,
-                                .events = events,
-                                .simulate = false,
-                                .tick = std::chrono::milliseconds(250)};
+    live_events::WatchRun watch = watch_run(std::chrono::milliseconds(250));
     auto future = testing_support::start_task(slow, live_events::run(std::move(watch)));
     // The first cycle has nothing to print; the watcher is waiting once it has polled both.
     while (service->polls["ev-2"] == 0)
@@ -502,16 +497,7 @@ TEST_F(Watcher, TheTaskFreesTheLeaseBeforeItSaysWatchingEnded) {
     ASSERT_TRUE(lease);
     runtime->change_view([](live_events::View& view) { view.running = true; });
     runtime->request_stop();
-    live_events::WatchRun watch{.service = service,
-                                .printer = printer,
-                                .group = group,
-                                .journal = journal,
-                                .root = root(),
-                                .backend_lock = backend_lock,
-                                .runtime = runtime,
-                                .events = events,
-                                .simulate = false,
-                                .tick = std::chrono::milliseconds(1)};
+    live_events::WatchRun watch = watch_run(std::chrono::milliseconds(1));
     async.spawn(live_events::watch_task(
         std::move(watch), std::make_shared<platform::FileInstanceLock>(std::move(*lease))));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
