@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -172,6 +173,8 @@ FileHostRig* WatchRoad::files_ = nullptr;
 
 TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfter) {
     ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
+    // An event list asked for meanwhile waits its turn like the run's own requests.
+    EXPECT_TRUE(host->call("live_events_list", {{"source", "corvanta"}}).contains("ok"));
     const Json view = view_when_done();
     stop();
     ASSERT_EQ(view["error"], nullptr) << view.dump();
@@ -201,6 +204,17 @@ TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfte
     EXPECT_EQ(pages_per_job(test_printers::twin), (std::vector<std::size_t>{1, 3, 1}));
     for (const auto& [event, id, copies] : kSheets)
         EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+
+    // The service saw each events request begin 1.1 s or more after the one before it ended.
+    std::vector<std::pair<double, double>> spans;
+    for (const Json& entry : rig.server().log()) {
+        if (entry["path"].get<std::string>().starts_with("/api/v1/events"))
+            spans.emplace_back(entry["start"].get<double>(), entry["end"].get<double>());
+    }
+    std::sort(spans.begin(), spans.end());
+    ASSERT_GT(spans.size(), 20u);
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_GE(spans[i].first - spans[i - 1].second, 1.1) << "request " << i;
 
     // A restart with the same sheets still listed prints none of them again.
     ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
