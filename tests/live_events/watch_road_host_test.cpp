@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_events/intake.hpp"
 #include "live_events/journal.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "print_flow/rig_tickets.hpp"
@@ -122,8 +123,8 @@ class WatchRoad : public ::testing::Test {
         return host->call("live_events_start", arguments);
     }
 
-    // The view once every item is acknowledged, the run has ended or time is up.
-    Json view_when_done() {
+    // The view once `expected` items are acknowledged, the run has ended or time is up.
+    Json view_when_done(int expected = static_cast<int>(kSheets.size())) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         Json view;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -133,7 +134,7 @@ class WatchRoad : public ::testing::Test {
             int acknowledged = 0;
             for (const Json& item : view["items"])
                 acknowledged += item["acknowledged"] == true ? 1 : 0;
-            if (acknowledged == static_cast<int>(kSheets.size()))
+            if (acknowledged == expected)
                 return view;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -224,6 +225,40 @@ TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfte
     EXPECT_EQ(received::jobs(test_printers::twin).size(), 3u);
     for (const auto& [event, id, copies] : kSheets)
         EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+}
+
+TEST_F(WatchRoad, ASheetLeftSubmittingByACrashIsNeverPrintedAgain) {
+    // What a process killed during the print of sheet 11 leaves behind.
+    live_events::Journal journal;
+    journal.config.emplace();
+    journal.config->event = "ev-1";
+    journal.config->include_existing = true;
+    journal.config->preset = "photo";
+    std::vector<live_events::Sheet> sheets;
+    for (const int id : {11, 12, 13})
+        sheets.push_back({std::to_string(id), "sheet-" + std::to_string(id) + ".png", "", 0,
+                          id == 11 ? 2u : 1u, "2026-01-02T03:04:05Z", true});
+    ASSERT_TRUE(live_events::ingest_poll(journal, "ev-1", sheets, "photo name"));
+    const std::size_t attempt = live_events::begin_submission(journal, 0, 1);
+    ASSERT_EQ(attempt, 0u);
+    fs::create_directories(printing());
+    ASSERT_TRUE(journal.save(printing()));
+
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}}), (Json{{"ok", nullptr}}));
+    const Json view = view_when_done(2);
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+    Result<live_events::Journal> after = live_events::Journal::load(printing());
+    ASSERT_TRUE(after) << after.error();
+    EXPECT_EQ(after->items[0].status, "uncertain");
+    EXPECT_EQ(after->items[0].message,
+              "Submission interrupted. Check the system print queue before manually reprinting; no "
+              "automatic retry.");
+    EXPECT_EQ(after->items[1].status, "submitted");
+    EXPECT_EQ(after->items[2].status, "submitted");
+    EXPECT_EQ(after->attempts.size(), 3u);
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(patches_of("ev-1", 11), 0);
 }
 
 TEST_F(WatchRoad, AQueueThatRejectsJobsLeavesTheSheetUncertainAndEndsTheRun) {
