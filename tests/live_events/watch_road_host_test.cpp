@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,57 @@ TEST_F(WatchRoad, ASheetLeftSubmittingByACrashIsNeverPrintedAgain) {
     EXPECT_EQ(after->attempts.size(), 3u);
     EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{1, 1}));
     EXPECT_EQ(patches_of("ev-1", 11), 0);
+}
+
+TEST_F(WatchRoad, SheetsThatFailTheirChecksShowOnTheirEventAndAreNotPrinted) {
+    auto& server = rig.server();
+    // ev-1: a file on a private address; ev-2: the detail disagrees with the list; ev-3: the poll
+    // fails; ev-4: a sound sheet, which prints all the same.
+    Json private_file = print(11, 2);
+    private_file["fileUrl"] = "https://private.example.test/sheet.png";
+    server.default_reply("/api/v1/events/ev-1/prints/11", {200, private_file.dump()});
+    server.default_reply("/api/v1/events/ev-2/prints/21", {200, print(21, 5).dump()});
+    server.default_reply("/api/v1/events/ev-3/prints", {500, R"({"error":"boom"})"});
+    server.default_reply("/api/v1/events/ev-4/prints", {200, page_of({print(41, 1)}).dump()});
+    server.default_reply("/api/v1/events/ev-4/prints/41", {200, print(41, 1).dump()});
+    ASSERT_EQ(start({{"eventIds", {"ev-1", "ev-2", "ev-3", "ev-4"}}, {"presetIds", {"photo"}}}),
+              (Json{{"ok", nullptr}}));
+
+    // Each event shows its error from its check until its next poll; collect what is shown.
+    std::map<std::string, std::set<std::string>> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    Json view;
+    while (std::chrono::steady_clock::now() < deadline) {
+        view = host->call("live_events_state", {{"simulate", false}})["ok"];
+        for (const Json& event : view["eventStates"]) {
+            if (event["error"].is_string())
+                shown[event["eventId"]].insert(event["error"].get<std::string>());
+        }
+        const bool printed =
+            std::any_of(view["items"].begin(), view["items"].end(),
+                        [](const Json& item) { return item["acknowledged"] == true; });
+        if (view["running"] == false || (printed && shown.size() == 3))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+    EXPECT_EQ(shown["ev-1"],
+              (std::set<std::string>{"Sheet download host must resolve to a public address."}));
+    EXPECT_EQ(shown["ev-2"],
+              (std::set<std::string>{"Sheet metadata changed. Stop and review it."}));
+    EXPECT_EQ(shown["ev-3"].size(), 1u);
+    EXPECT_EQ(shown.count("ev-4"), 0u);
+
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 1u);
+    EXPECT_EQ(journal->attempts[0].event_id, "ev-4");
+    for (const live_events::Item& item : journal->items)
+        EXPECT_EQ(item.status, item.event_id == "ev-4" ? "submitted" : "queued") << item.key;
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{1}));
+    for (const Json& request : files_->requests())
+        EXPECT_EQ(request["address"], "198.51.100.10") << request.dump();
 }
 
 TEST_F(WatchRoad, AQueueThatRejectsJobsLeavesTheSheetUncertainAndEndsTheRun) {
