@@ -333,7 +333,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "live_events_state",
                                       "live_events_prepare_sheet",
                                       "live_events_print_sheet",
-                                      "live_events_history"};
+                                      "live_events_history",
+                                      "live_events_start",
+                                      "live_events_preview"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"
