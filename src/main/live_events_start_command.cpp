@@ -145,15 +145,7 @@ void configure(live_events::Journal& journal, const StartRequest& request) {
     config.presets = request.presets;
     config.simulate = request.simulate;
     config.allow_margin_clipping = request.allow_margin_clipping;
-    if (journal.config) {
-        if (journal.config->ids() == request.presets)
-            config.next = journal.config->next % request.presets.size();
-        const std::optional<std::string>& last = journal.config->last_event;
-        if (last &&
-            std::find(request.events.begin(), request.events.end(), *last) != request.events.end())
-            config.last_event = last;
-    }
-    journal.config = std::move(config);
+    journal.config = live_events::continue_rotation(std::move(config), journal.config);
 }
 
 live_events::View fresh_view(const StartRequest& request, const live_events::Connection& connection,
