@@ -11,8 +11,6 @@ namespace {
 CommandReply run_here(const Command& command, const CommandContext& context,
                       const nlohmann::json& payload) {
     Arguments arguments = TRY(take_arguments(command.name, command.parameters, payload));
-    if (command.sync_body == nullptr)
-        return fail(not_available_text(command.name));
     return command.sync_body(context, arguments);
 }
 
@@ -24,8 +22,6 @@ platform::Task<void> run_task(const Command& command, CommandContext context,
         auto arguments = take_arguments(command.name, command.parameters, payload);
         if (!arguments) {
             answer.emplace(fail(std::move(arguments).error()));
-        } else if (command.task_body == nullptr) {
-            answer.emplace(fail(not_available_text(command.name)));
         } else {
             auto body = command.task_body(std::move(context), std::move(*arguments));
             answer.emplace(co_await std::move(body));

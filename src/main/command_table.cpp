@@ -18,8 +18,8 @@
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
-#include "main/live_events_sheet_commands.hpp"
 #include "main/live_events_preview_command.hpp"
+#include "main/live_events_sheet_commands.hpp"
 #include "main/live_events_start_command.hpp"
 #include "main/live_events_state_commands.hpp"
 #include "main/live_events_thumbnail_commands.hpp"
@@ -319,10 +319,6 @@ const Command* find_command(std::span<const Command> table, std::string_view nam
             return &command;
     }
     return nullptr;
-}
-
-std::string not_available_text(std::string_view name) {
-    return std::string(name) + " is not available in this build yet.";
 }
 
 }  // namespace app

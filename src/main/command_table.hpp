@@ -15,7 +15,4 @@ std::span<const Command> command_table();
 // Exact, case-sensitive match of the whole name; nothing when the name is unknown.
 const Command* find_command(std::span<const Command> table, std::string_view name);
 
-// "<name> is not available in this build yet."
-std::string not_available_text(std::string_view name);
-
 }  // namespace app

@@ -2,7 +2,6 @@
 // argument texts, and what every command answers while its subsystem is not in this build.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ struct Case {
     std::string answer;   // kAnswered: any answer of the command itself
 };
 
-// The command is built: whatever it answers, it is neither an argument error nor "not available".
+// Whatever the command answers, it is not an argument error.
 const std::string kAnswered = "(answered by the command)";
 
 class CommandTableTest : public ::testing::Test {
@@ -29,8 +28,6 @@ class CommandTableTest : public ::testing::Test {
             const std::string answer = host.request(row.request);
             if (row.answer == kAnswered) {
                 EXPECT_FALSE(answer.empty()) << row.request;
-                EXPECT_EQ(answer.find("not available in this build yet"), std::string::npos)
-                    << answer;
                 EXPECT_EQ(answer.find("invalid args"), std::string::npos) << answer;
             } else {
                 EXPECT_EQ(answer, row.answer) << row.request;
@@ -169,12 +166,7 @@ TEST_F(CommandTableTest, WrongKindsAnswerTheReadersDescription) {
     });
 }
 
-std::string unavailable(const std::string& name) {
-    return R"({"error":")" + name + R"( is not available in this build yet."})";
-}
-
-// Each command with the least arguments it accepts; a command of a subsystem not in this build then
-// answers that it is not available yet.
+// Each command with the least arguments it accepts.
 TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
     const std::vector<std::pair<std::string, std::string>> commands{
         {"get_printers", "{}"},
@@ -262,88 +254,13 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
         {"auth_pending_url", "{}"},
     };
     ASSERT_EQ(commands.size(), 76u);
-    const std::set<std::string> built{"get_printers",
-                                      "get_app_state",
-                                      "save_preset",
-                                      "select_preset",
-                                      "delete_preset",
-                                      "open_print_settings",
-                                      "inspect_document",
-                                      "print_file",
-                                      "artwork_source_prepare",
-                                      "artwork_source_info",
-                                      "pick_file",
-                                      "pick_folder",
-                                      "preview_file",
-                                      "render_artwork_preview",
-                                      "import_color_profile",
-                                      "get_color_profiles",
-                                      "get_test_artwork",
-                                      "calibration_confirm_driver_color",
-                                      "calibration_discard",
-                                      "calibration_settings",
-                                      "calibration_begin",
-                                      "calibration_save",
-                                      "calibration_ruler",
-                                      "calibration_prepare",
-                                      "start_automation",
-                                      "save_automation_config",
-                                      "stop_automation",
-                                      "get_automation_state",
-                                      "booth_sessions",
-                                      "save_booth_library",
-                                      "booth_library",
-                                      "booth_render",
-                                      "booth_composite",
-                                      "booth_export_artwork",
-                                      "booth_template_exchange",
-                                      "booth_check_print_budget",
-                                      "booth_reprint",
-                                      "booth_print",
-                                      "booth_magnet_queue",
-                                      "booth_accept_session",
-                                      "update_install",
-                                      "update_preferences",
-                                      "update_check",
-                                      "update_status",
-                                      "assistant_jobs",
-                                      "assistant_status",
-                                      "assistant_start",
-                                      "assistant_stop",
-                                      "auth_sign_out",
-                                      "auth_session",
-                                      "auth_reopen_browser",
-                                      "auth_pending_url",
-                                      "live_events_list",
-                                      "live_events_catalog",
-                                      "live_events_catalog_thumbnail",
-                                      "live_events_thumbnail",
-                                      "booth_save_capture",
-                                      "booth_photos",
-                                      "booth_video",
-                                      "booth_cameras",
-                                      "booth_read_cube",
-                                      "booth_capture_capabilities",
-                                      "booth_import_media",
-                                      "booth_export_responses",
-                                      "booth_clear_responses",
-                                      "booth_share_artwork",
-                                      "booth_ack_share",
-                                      "live_events_stop",
-                                      "live_events_state",
-                                      "live_events_prepare_sheet",
-                                      "live_events_print_sheet",
-                                      "live_events_history",
-                                      "live_events_start",
-                                      "live_events_preview"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"
                              : name == "auth_sign_in"
                                  ? invalid("manualBrowser", name,
                                            R"(invalid type: string \"yes\", expected a boolean)")
-                             : built.contains(name) ? kAnswered
-                                                    : unavailable(name);
+                                 : kAnswered;
         cases.push_back({R"({"cmd":")" + name + R"(","args":)" + arguments + "}", answer});
     }
     expect_answers(cases);
