@@ -123,6 +123,8 @@ struct Cycle {
     }
     ~Cycle() { fs::remove_all(folder); }
 
+    std::shared_ptr<platform::AsyncRuntime> pool = std::make_shared<platform::AsyncRuntime>(1, 2);
+
     Status run(platform::AsyncRuntime& async) const {
         auto runtime = std::make_shared<live_events::Runtime>();
         live_events::View view;
@@ -139,6 +141,7 @@ struct Cycle {
             .journal = journal,
             .root = folder / "printing",
             .backend_lock = std::make_shared<platform::AsyncLock>(),
+            .pool = pool,
             .runtime = runtime,
             .events = {"event-1"},
             .simulate = false,

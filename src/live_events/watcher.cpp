@@ -42,6 +42,12 @@ bool ends_watching(std::string_view text) {
 // Go on with the cycle (true), end it because of a stop (false), or end the run (an error).
 using Step = Result<bool>;
 
+struct CheckedFile {
+    bool verified = false;  // the bytes are the sheet's (a server-managed sheet's always are)
+    std::string digest;     // their SHA-256, when verified
+    std::string bytes;
+};
+
 class Watcher {
   public:
     explicit Watcher(WatchRun run) : run_(std::move(run)) {}
@@ -179,6 +185,30 @@ class Watcher {
         return {};
     }
 
+    // The fetched file's bytes, whether they are the sheet's and their digest, read and hashed on
+    // the blocking pool: a sheet can be 40 MiB.
+    platform::Task<Result<CheckedFile>> read_checked(std::filesystem::path file, Sheet sheet) {
+        auto job = [file = std::move(file), sheet = std::move(sheet)]() -> Result<CheckedFile> {
+            platform::FileContent content = platform::read_whole_file(file);
+            if (content.error_number != 0)
+                return fail(platform::system_error_text(content.error_number));
+            CheckedFile checked;
+            checked.verified = sheet.server_managed || verified_bytes(sheet, content.bytes);
+            if (checked.verified)
+                checked.digest = platform::sha256_hex(content.bytes);
+            checked.bytes = std::move(content.bytes);
+            return checked;
+        };
+        co_return co_await platform::run_blocking(*run_.pool, std::move(job));
+    }
+
+    platform::Task<Status> write_spool(std::filesystem::path spool, std::string bytes) {
+        auto job = [spool = std::move(spool), bytes = std::move(bytes)] {
+            return state::atomic_write(spool, bytes);
+        };
+        co_return co_await platform::run_blocking(*run_.pool, std::move(job));
+    }
+
     platform::Task<Step> print_one(std::size_t index) {
         const std::string event = journal().items[index].event_id;
         if (failed_.contains(event))
@@ -200,30 +230,30 @@ class Watcher {
             run_.runtime->event_result(event, std::string(metadata_changed_text));
             co_return true;
         }
-        platform::FileContent content = platform::read_whole_file(fetched->file);
-        if (content.error_number != 0)
-            co_return fail(platform::system_error_text(content.error_number));
-        if (!sheet.server_managed && !verified_bytes(sheet, content.bytes)) {
+        auto reading = read_checked(fetched->file, sheet);
+        Result<CheckedFile> checked = co_await std::move(reading);
+        if (!checked)
+            co_return fail(std::move(checked).error());
+        if (!checked->verified) {
             if (Status done = fail_item(index, mismatch_message); !done)
                 co_return fail(std::move(done).error());
             co_return true;
         }
-        std::string digest = platform::sha256_hex(content.bytes);
         std::optional<std::string>& first = journal().items[index].download_sha256;
-        if (first && *first != digest) {
+        if (first && *first != checked->digest) {
             if (Status done = fail_item(index, changed_bytes_message); !done)
                 co_return fail(std::move(done).error());
             co_return true;
         }
-        first = std::move(digest);
+        first = std::move(checked->digest);
         if (Status done = save(); !done)
             co_return fail(std::move(done).error());
         const std::filesystem::path spool =
             run_.root / spool_folder_name /
             sheet_file_name(journal().items[index].key, sheet.file_name);
-        if (Status done = state::atomic_write(spool, content.bytes); !done)
+        auto spooling = write_spool(spool, std::move(checked->bytes));
+        if (Status done = co_await std::move(spooling); !done)
             co_return fail(std::move(done).error());
-        content = {};
 
         auto waiting = run_.backend_lock->wait();
         const platform::AsyncLock::Guard held = co_await std::move(waiting);

@@ -73,6 +73,7 @@ struct WatchRun {
     Journal journal;
     std::filesystem::path root;
     std::shared_ptr<platform::AsyncLock> backend_lock;
+    std::shared_ptr<platform::AsyncRuntime> pool;  // its blocking pool reads and spools sheets
     std::shared_ptr<Runtime> runtime;
     std::vector<std::string> events;
     bool simulate = false;

@@ -209,6 +209,7 @@ platform::Task<Status> start(CommandContext context, StartRequest request) {
         .journal = std::move(*journal),
         .root = root,
         .backend_lock = backend->backend_lock,
+        .pool = context.runtime,
         .runtime = runtime,
         .events = request.events,
         .simulate = request.simulate};

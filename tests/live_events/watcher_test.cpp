@@ -205,6 +205,7 @@ class Watcher : public ::testing::Test {
                 .journal = journal,
                 .root = root(),
                 .backend_lock = backend_lock,
+                .pool = pool,
                 .runtime = runtime,
                 .events = events,
                 .simulate = simulate,
@@ -243,6 +244,8 @@ class Watcher : public ::testing::Test {
     testing_support::TempFolder folder;
     testing_support::TempFolder files;
     platform::AsyncRuntime async;
+    // Whose blocking pool reads and spools the sheets.
+    std::shared_ptr<platform::AsyncRuntime> pool = std::make_shared<platform::AsyncRuntime>(1, 2);
     std::shared_ptr<live_events::Runtime> runtime = std::make_shared<live_events::Runtime>();
     std::shared_ptr<platform::AsyncLock> backend_lock = std::make_shared<platform::AsyncLock>();
     std::shared_ptr<FakeService> service;
