@@ -544,4 +544,113 @@ TEST_F(WatchRoad, AWatchingRunRefusesManualPrintsAndAnswersTheHistoryFromItsView
     }
 }
 
+// What the service may answer wrongly during a run, one event per case: each shows its text on its
+// event, or ends the run with it, and nothing is printed or acknowledged.
+TEST_F(WatchRoad, EveryWrongAnswerOfTheServiceShowsItsTextAndPrintsNothing) {
+    struct Case {
+        std::string name;
+        std::function<void(testing_support::FakeAccountServer&, const std::string& prints, int id)>
+            script;
+        std::string text;
+        bool ends_run = false;
+    };
+    using Server = testing_support::FakeAccountServer;
+    const auto listing = [](Server& server, const std::string& prints, const Json& sheet) {
+        server.default_reply(prints, {200, page_of({sheet}).dump()});
+        server.default_reply(prints + "/" + sheet["id"].dump(), {200, sheet.dump()});
+    };
+    const auto with_file = [&](const std::string& url) {
+        return [&listing, url](Server& server, const std::string& prints, int id) {
+            Json sheet = print(id, 1);
+            sheet["fileUrl"] = url;
+            listing(server, prints, sheet);
+        };
+    };
+    const auto answering = [](int status) {
+        return [status](Server& server, const std::string& prints, int) {
+            server.default_reply(prints, {status, R"({"error":"no"})"});
+        };
+    };
+    const std::vector<Case> cases{
+        {"a second page that repeats the first",
+         [](Server& server, const std::string& prints, int id) {
+             Json page = page_of({print(id, 1)});
+             page["totalPages"] = 2;
+             server.default_reply(prints, {200, page.dump()});
+         },
+         "Unexpected CORVANTA pagination. Watching stopped safely."},
+        {"a file on a private address", with_file("https://private.example.test/sheet.png"),
+         "Sheet download host must resolve to a public address."},
+        {"a file that redirects",
+         with_file("https://files.example.test/redirect/https://files.example.test/sheet.png"),
+         "Sheet link unavailable or expired. It will be refreshed."},
+        {"a detail that disagrees with the list",
+         [&listing](Server& server, const std::string& prints, int id) {
+             listing(server, prints, print(id, 1));
+             server.default_reply(prints + "/" + std::to_string(id), {200, print(id, 5).dump()});
+         },
+         "Sheet metadata changed. Stop and review it."},
+        {"an immutable field changed between polls",
+         [&listing](Server& server, const std::string& prints, int id) {
+             Json first = print(id, 1);
+             first["fileUrl"] = "https://files.example.test/missing";
+             server.reply(prints, {200, page_of({first}).dump()});
+             Json changed = print(id, 1);
+             changed["createdAt"] = "2026-03-04T05:06:07Z";
+             listing(server, prints, changed);
+         },
+         "Server changed an immutable sheet ID. Watching paused for review."},
+        {"403", answering(403), "This account cannot access these CORVANTA events."},
+        {"404", answering(404), "Event or sheet is unavailable to this account."},
+        {"500", answering(500), "CORVANTA event request failed (HTTP 500)."},
+        {"no answer",
+         [](Server& server, const std::string& prints, int) {
+             server.default_reply(prints, {200, "", {}, 0, true});
+         },
+         "CORVANTA is unreachable. Reconnect to continue."},
+        // Last: the session belongs to another account afterwards.
+        {"another account after a 401",
+         [&listing](Server& server, const std::string& prints, int id) {
+             listing(server, prints, print(id, 1));
+             server.reply(prints, {401, R"({"error":"expired"})"});
+             server.default_reply("/api/v1/me",
+                                  {200, R"({"id":8,"name":"Bo","email":"b@e.test"})"});
+         },
+         "Account changed. Stop watching and choose an event again.", true},
+    };
+    auto& server = rig.server();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& bad = cases[i];
+        SCOPED_TRACE(bad.name);
+        const std::string event = "bad-" + std::to_string(i);
+        const std::string prints = "/api/v1/events/" + event + "/prints";
+        const int id = 100 + static_cast<int>(i);
+        listing(server, prints, print(id, 1));
+        ASSERT_EQ(start({{"eventIds", {event}}, {"presetIds", {"photo"}}}),
+                  (Json{{"ok", nullptr}}));
+        bad.script(server, prints, id);
+        std::set<std::string> shown;
+        Json seen;
+        const auto answered = [&] {
+            seen = view();
+            for (const Json& state : seen["eventStates"]) {
+                if (state["error"].is_string())
+                    shown.insert(state["error"].get<std::string>());
+            }
+            return bad.ends_run ? seen["running"] == false : shown.contains(bad.text);
+        };
+        EXPECT_TRUE(wait_until(answered, std::chrono::seconds(120))) << seen.dump();
+        stop();
+        if (bad.ends_run)
+            EXPECT_EQ(seen["error"], bad.text);
+        else
+            EXPECT_EQ(seen["error"], nullptr);
+        for (const Json& item : seen["items"])
+            EXPECT_NE(item["status"], "submitted") << item.dump();
+    }
+    EXPECT_TRUE(received::jobs(test_printers::photo).empty());
+    for (const Json& entry : server.log())
+        EXPECT_NE(entry["method"], "PATCH") << entry["path"];
+}
+
 }  // namespace
