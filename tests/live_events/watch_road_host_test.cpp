@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -114,7 +115,21 @@ class WatchRoad : public ::testing::Test {
                                              state::snapshot_path(rig.data(), "snapshot-" + id));
     }
 
-    fs::path printing() const { return rig.data() / "server-events" / "account-7" / "printing"; }
+    fs::path account() const { return rig.data() / "server-events" / "account-7"; }
+    fs::path printing() const { return account() / "printing"; }
+
+    // Asks `done` every few milliseconds until it holds or `limit` is up; whether it held.
+    static bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit,
+                           std::chrono::milliseconds every = std::chrono::milliseconds(100)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(every);
+        }
+        return true;
+    }
+    Json view() { return host->call("live_events_state", {{"simulate", false}})["ok"]; }
 
     Json start(Json extra = Json::object()) {
         Json arguments = {{"eventId", "ev-1"},   {"eventIds", {"ev-1", "ev-2"}},
@@ -379,6 +394,263 @@ TEST_F(WatchRoad, APreviewThatFitsApprovesMarginClippingUntilThePresetChanges) {
     saved["presets"][0]["preset"]["name"] = "photo renamed";
     testing_support::write_file(rig.data() / "state.json", saved.dump(2));
     EXPECT_EQ(start(with_preview), (Json{{"error", approve}}));
+}
+
+// The host killed while a 30-page sheet is with the print engine, its "submitting" item saved: the
+// next start repairs it and prints the other sheets, never that one.
+TEST_F(WatchRoad, AKillWhileASheetIsSubmittingNeverPrintsItAgain) {
+    auto& server = rig.server();
+    Json long_sheet = print(11, 1);
+    long_sheet["contentType"] = "application/pdf";
+    long_sheet["fileUrl"] = "https://files.example.test/pages/30";
+    server.default_reply("/api/v1/events/ev-1/prints/11", {200, long_sheet.dump()});
+    server.default_reply("/api/v1/events/ev-1/prints",
+                         {200, page_of({long_sheet, print(12, 1), print(13, 1)}).dump()});
+    const Json one_event = {{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}};
+    ASSERT_EQ(start(one_event), (Json{{"ok", nullptr}}));
+
+    const fs::path items = printing() / live_events::journal_file_name;
+    const auto submitting = [&] {
+        std::error_code missing;
+        return fs::exists(items, missing) &&
+               testing_support::read_file(items).find("\"submitting\"") != std::string::npos;
+    };
+    ASSERT_TRUE(wait_until(submitting, std::chrono::seconds(120), std::chrono::milliseconds(1)));
+    host->host().kill_hard();
+    ASSERT_TRUE(submitting()) << "the print ended before the kill";
+
+    host.reset();
+    host = rig.start_host();
+    ASSERT_EQ(start(one_event), (Json{{"ok", nullptr}}));
+    const Json done = view_when_done(2);
+    stop();
+    ASSERT_EQ(done["error"], nullptr) << done.dump();
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->items.size(), 3u);
+    EXPECT_EQ(journal->items[0].status, "uncertain");
+    EXPECT_EQ(journal->items[0].message,
+              "Submission interrupted. Check the system print queue before manually reprinting; no "
+              "automatic retry.");
+    ASSERT_EQ(journal->attempts.size(), 3u);
+    EXPECT_EQ(journal->attempts[0].sheet.id, "11");
+    EXPECT_EQ(journal->attempts[0].status, "uncertain");
+    EXPECT_EQ(journal->attempts[0].message,
+              "Submission interrupted. Check the system print queue before deliberately "
+              "reprinting; no automatic retry.");
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(journal->items[i].status, "submitted");
+        EXPECT_EQ(journal->attempts[i].sheet.id, journal->items[i].sheet.id);
+    }
+    // The long sheet reached the engine at most once, by the killed run.
+    const std::vector<std::size_t> pages = pages_per_job(test_printers::photo);
+    EXPECT_LE(std::count(pages.begin(), pages.end(), 30u), 1);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1u), 2);
+    EXPECT_EQ(patches_of("ev-1", 11), 0);
+}
+
+// A poll answered 429 holds every events request of the run back for 65 s, the event showing why.
+TEST_F(WatchRoad, ARateLimitedPollPausesEveryEventsRequestAndShowsOnItsEvent) {
+    rig.server().reply("/api/v1/events/ev-1/prints", {429, R"({"error":"slow down"})"});
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}}), (Json{{"ok", nullptr}}));
+    const std::string limited = "CORVANTA rate limit reached. Watching will retry after a pause.";
+    std::set<std::string> shown;
+    const auto polled_again = [&] {
+        const Json states = view()["eventStates"];
+        for (const Json& event : states) {
+            if (event["error"].is_string())
+                shown.insert(event["error"].get<std::string>());
+        }
+        return rig.server().requests_to("/api/v1/events/ev-1/prints").size() >= 2;
+    };
+    ASSERT_TRUE(wait_until(polled_again, std::chrono::seconds(150)));
+    stop();
+    EXPECT_EQ(shown, std::set<std::string>{limited});
+
+    // Every events request after the 429 started 65 s or more after it ended.
+    const Json limited_poll = rig.server().requests_to("/api/v1/events/ev-1/prints")[0];
+    for (const Json& entry : rig.server().log()) {
+        const double begun = entry["start"].get<double>();
+        if (entry["path"].get<std::string>().starts_with("/api/v1/events") &&
+            begun > limited_poll["start"].get<double>()) {
+            EXPECT_GE(begun - limited_poll["end"].get<double>(), 65.0) << entry["path"];
+        }
+    }
+}
+
+// A dry run goes the whole way without a printer: nothing printed or acknowledged, nothing in
+// "printing", the turn moved on and the downloads in "catalog".
+TEST_F(WatchRoad, ADryRunPrintsNothingAndStillMovesTheTurnAndFillsTheCatalog) {
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"simulate", true}}), (Json{{"ok", nullptr}}));
+    Json seen;
+    const auto all_simulated = [&] {
+        seen = host->call("live_events_state", {{"simulate", true}})["ok"];
+        if (seen["running"] == false)
+            return true;
+        int simulated = 0;
+        for (const Json& item : seen["items"])
+            simulated += item["status"] == "simulated" ? 1 : 0;
+        return simulated == 3;
+    };
+    ASSERT_TRUE(wait_until(all_simulated, std::chrono::seconds(120)));
+    host->call("live_events_stop");
+    ASSERT_EQ(seen["error"], nullptr) << seen.dump();
+
+    EXPECT_FALSE(fs::exists(printing()));
+    EXPECT_TRUE(received::jobs(test_printers::photo).empty());
+    EXPECT_TRUE(received::jobs(test_printers::twin).empty());
+    for (const Json& entry : rig.server().log())
+        EXPECT_NE(entry["method"], "PATCH") << entry["path"];
+    Result<live_events::Journal> journal = live_events::Journal::load(account() / "dry-run");
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_TRUE(journal->config.has_value());
+    // Three sheets on a group of two: the turn stands on the second printer.
+    EXPECT_EQ(journal->config->next, 1u);
+    EXPECT_EQ(journal->config->last_event, "ev-1");
+    std::size_t cached = 0;
+    for (const auto& entry : fs::directory_iterator(account() / "catalog"))
+        cached += entry.is_regular_file() ? 1 : 0;
+    EXPECT_GE(cached, 3u);
+}
+
+// While a run watches, neither sheet command prints by hand; the history of the real run comes
+// from its view, that of a dry run from the disk.
+TEST_F(WatchRoad, AWatchingRunRefusesManualPrintsAndAnswersTheHistoryFromItsView) {
+    const Json watching = {{"error", "Stop monitoring before manually printing an event sheet."}};
+    const Json prepare = {
+        {"eventId", "ev-1"}, {"sheetId", "11"}, {"presetId", "photo"}, {"copies", 1}};
+    const Json print_it = {{"preparationId", "sheet-print-1"}, {"allowMarginClipping", false}};
+    const fs::path history = printing() / live_events::attempts_file_name;
+    for (const bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "dry run" : "real run");
+        ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}, {"simulate", simulate}}),
+                  (Json{{"ok", nullptr}}));
+        EXPECT_EQ(host->call("live_events_prepare_sheet", prepare), watching);
+        EXPECT_EQ(host->call("live_events_print_sheet", print_it), watching);
+        if (!simulate) {
+            const Json done = view_when_done(3);
+            ASSERT_EQ(done["running"], true) << done.dump();
+            ASSERT_EQ(done["attempts"].size(), 3u);
+            // A disk read would fail on this.
+            testing_support::write_file(history, "not a history");
+            const Json answered = host->call("live_events_history", Json::object());
+            ASSERT_TRUE(answered.contains("ok")) << answered.dump();
+            EXPECT_EQ(answered["ok"], done["attempts"]);
+        } else {
+            testing_support::write_file(history, "not a history");
+            EXPECT_TRUE(host->call("live_events_history", Json::object()).contains("error"));
+        }
+        stop();
+    }
+}
+
+// What the service may answer wrongly during a run, one event per case: each shows its text on its
+// event, or ends the run with it, and nothing is printed or acknowledged.
+TEST_F(WatchRoad, EveryWrongAnswerOfTheServiceShowsItsTextAndPrintsNothing) {
+    struct Case {
+        std::string name;
+        std::function<void(testing_support::FakeAccountServer&, const std::string& prints, int id)>
+            script;
+        std::string text;
+        bool ends_run = false;
+    };
+    using Server = testing_support::FakeAccountServer;
+    const auto listing = [](Server& server, const std::string& prints, const Json& sheet) {
+        server.default_reply(prints, {200, page_of({sheet}).dump()});
+        server.default_reply(prints + "/" + sheet["id"].dump(), {200, sheet.dump()});
+    };
+    const auto with_file = [&](const std::string& url) {
+        return [&listing, url](Server& server, const std::string& prints, int id) {
+            Json sheet = print(id, 1);
+            sheet["fileUrl"] = url;
+            listing(server, prints, sheet);
+        };
+    };
+    const auto answering = [](int status) {
+        return [status](Server& server, const std::string& prints, int) {
+            server.default_reply(prints, {status, R"({"error":"no"})"});
+        };
+    };
+    const std::vector<Case> cases{
+        {"a second page that repeats the first",
+         [](Server& server, const std::string& prints, int id) {
+             Json page = page_of({print(id, 1)});
+             page["totalPages"] = 2;
+             server.default_reply(prints, {200, page.dump()});
+         },
+         "Unexpected CORVANTA pagination. Watching stopped safely."},
+        {"a file on a private address", with_file("https://private.example.test/sheet.png"),
+         "Sheet download host must resolve to a public address."},
+        {"a file that redirects",
+         with_file("https://files.example.test/redirect/https://files.example.test/sheet.png"),
+         "Sheet link unavailable or expired. It will be refreshed."},
+        {"a detail that disagrees with the list",
+         [&listing](Server& server, const std::string& prints, int id) {
+             listing(server, prints, print(id, 1));
+             server.default_reply(prints + "/" + std::to_string(id), {200, print(id, 5).dump()});
+         },
+         "Sheet metadata changed. Stop and review it."},
+        {"an immutable field changed between polls",
+         [&listing](Server& server, const std::string& prints, int id) {
+             Json first = print(id, 1);
+             first["fileUrl"] = "https://files.example.test/missing";
+             server.reply(prints, {200, page_of({first}).dump()});
+             Json changed = print(id, 1);
+             changed["createdAt"] = "2026-03-04T05:06:07Z";
+             listing(server, prints, changed);
+         },
+         "Server changed an immutable sheet ID. Watching paused for review."},
+        {"403", answering(403), "This account cannot access these CORVANTA events."},
+        {"404", answering(404), "Event or sheet is unavailable to this account."},
+        {"500", answering(500), "CORVANTA event request failed (HTTP 500)."},
+        {"no answer",
+         [](Server& server, const std::string& prints, int) {
+             server.default_reply(prints, {200, "", {}, 0, true});
+         },
+         "CORVANTA is unreachable. Reconnect to continue."},
+        // Last: the session belongs to another account afterwards.
+        {"another account after a 401",
+         [&listing](Server& server, const std::string& prints, int id) {
+             listing(server, prints, print(id, 1));
+             server.reply(prints, {401, R"({"error":"expired"})"});
+             server.default_reply("/api/v1/me",
+                                  {200, R"({"id":8,"name":"Bo","email":"b@e.test"})"});
+         },
+         "Account changed. Stop watching and choose an event again.", true},
+    };
+    auto& server = rig.server();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& bad = cases[i];
+        SCOPED_TRACE(bad.name);
+        const std::string event = "bad-" + std::to_string(i);
+        const std::string prints = "/api/v1/events/" + event + "/prints";
+        const int id = 100 + static_cast<int>(i);
+        listing(server, prints, print(id, 1));
+        ASSERT_EQ(start({{"eventIds", {event}}, {"presetIds", {"photo"}}}),
+                  (Json{{"ok", nullptr}}));
+        bad.script(server, prints, id);
+        std::set<std::string> shown;
+        Json seen;
+        const auto answered = [&] {
+            seen = view();
+            for (const Json& state : seen["eventStates"]) {
+                if (state["error"].is_string())
+                    shown.insert(state["error"].get<std::string>());
+            }
+            return bad.ends_run ? seen["running"] == false : shown.contains(bad.text);
+        };
+        EXPECT_TRUE(wait_until(answered, std::chrono::seconds(120))) << seen.dump();
+        stop();
+        if (bad.ends_run)
+            EXPECT_EQ(seen["error"], bad.text);
+        else
+            EXPECT_EQ(seen["error"], nullptr);
+        for (const Json& item : seen["items"])
+            EXPECT_NE(item["status"], "submitted") << item.dump();
+    }
+    EXPECT_TRUE(received::jobs(test_printers::photo).empty());
+    for (const Json& entry : server.log())
+        EXPECT_NE(entry["method"], "PATCH") << entry["path"];
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ path and the Authorization header. Prints "ready" once every listener is bound; 
 ends the server with an error.
 
 Paths: /sheet.pdf (a small PDF), /size/N (N bytes), /stream/N (N bytes, no length declared), /declared/N (declares N bytes, sends fewer),
-/redirect/URL (302 to the URL), /empty (200 without a body), /missing (404), /sheet.png (a small
-PNG picture) and /slow/SECONDS/NAME (the same picture after SECONDS).
+/redirect/URL (302 to the URL), /empty (200 without a body), /missing (404), /pages/N (a PDF of N
+pages of 100 x 150 mm), /sheet.png (a small PNG picture) and /slow/SECONDS/NAME (the same picture after SECONDS).
 """
 import http.server
 import json
@@ -39,6 +39,29 @@ def small_png():
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 40, 8, 2, 0, 0, 0)) +
             chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def pages_pdf(count):
+    """A PDF of `count` pages of 100 x 150 mm, each with a filled square."""
+    content = b"0 0 1 rg 20 20 100 100 re f"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [" +
+               b" ".join(b"%d 0 R" % (4 + page) for page in range(count)) +
+               b"] /Count %d >>" % count,
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    objects += [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 283.46 425.2] /Contents 3 0 R >>"
+                for _ in range(count)]
+    body = b"%PDF-1.4\n"
+    offsets = []
+    for number, item in enumerate(objects, 1):
+        offsets.append(len(body))
+        body += b"%d 0 obj\n" % number + item + b"\nendobj\n"
+    xref = len(body)
+    body += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    body += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    body += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    return body
 
 
 def write_log(path, entry):
@@ -74,6 +97,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(float(path.split("/")[2]))
             body = small_png()
             self.head(200, len(body), [("Content-Type", "image/png")])
+            self.wfile.write(body)
+        elif path.startswith("/pages/"):
+            body = pages_pdf(int(path[len("/pages/"):]))
+            self.head(200, len(body), [("Content-Type", "application/pdf")])
             self.wfile.write(body)
         elif path.startswith("/size/"):
             size = int(path[len("/size/"):])
