@@ -1,0 +1,173 @@
+// What the Events browser tests share: a network namespace of the test's own (lo only, with the
+// public file host's address and a hosts file over /etc/hosts), the sheet file host and the fake
+// account and events service inside it, a signed-in page, and the events service's wire format.
+// The rig's scheduler listens on localhost TCP outside the namespace: a relay carries its port in
+// through a Unix socket in the test's folder.
+import { spawn } from 'node:child_process';
+import { appendFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { accountDesktop, openAccountPage } from './account_support.mjs';
+import { runBrowserTest, tempFolder, waitFor } from './browser_support.mjs';
+
+const SUPPORT = join(dirname(fileURLToPath(import.meta.url)), '..', 'support');
+export const FILE_HOST = 'files.example.test';
+const FILE_HOST_ADDRESS = '198.51.100.10';
+const PROXY_ADDRESS = '198.51.100.20';
+export const SHEET_URL = `https://${FILE_HOST}/sheet.png`;
+
+// Every connection to `listen` is carried to what `target` connects to.
+function relay(listen, target) {
+  const server = createServer((incoming) => {
+    const outgoing = target();
+    incoming.pipe(outgoing).pipe(incoming);
+    incoming.once('error', () => outgoing.destroy());
+    outgoing.once('error', () => incoming.destroy());
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(listen, () => resolve(server));
+  });
+}
+
+function schedulerPort() {
+  const [host, port] = (process.env.CUPS_SERVER ?? '').split(':');
+  if (host !== 'localhost' || !port) throw new Error('the test printers are not running');
+  return Number(port);
+}
+
+// Runs this script again inside a new network and mount namespace and ends with its status.
+async function outside(script) {
+  const folder = tempFolder('events-outside-');
+  const socket = join(folder, 'scheduler.sock');
+  const hosts = join(folder, 'hosts');
+  writeFileSync(hosts, `127.0.0.1 localhost\n::1 localhost\n${FILE_HOST_ADDRESS} ${FILE_HOST}\n`);
+  const server = await relay(socket, () => connect(schedulerPort(), '127.0.0.1'));
+  const setUp =
+    `ip link set lo up && ip addr add ${FILE_HOST_ADDRESS}/32 dev lo && ip addr add ${PROXY_ADDRESS}/32 dev lo && ` +
+    `mount --bind '${hosts}' /etc/hosts && exec "$0" "$@"`;
+  const inside = spawn('unshare', ['--net', '--mount', '--', 'sh', '-c', setUp, process.execPath, script, '--inside', socket, ...process.argv.slice(2)], {
+    stdio: 'inherit',
+  });
+  const code = await new Promise((resolve) => inside.once('exit', (exitCode) => resolve(exitCode ?? 1)));
+  server.close();
+  rmSync(folder, { recursive: true, force: true });
+  process.exit(code);
+}
+
+// The sheet file host on :443 of the public address, serving until its input ends; answers once
+// it listens.
+function startFileHost(folder) {
+  const child = spawn('python3', [join(SUPPORT, 'fake_file_server.py'), folder, join(folder, 'requests.log'), FILE_HOST, FILE_HOST_ADDRESS, `${PROXY_ADDRESS}:3128`], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+    env: { PATH: '/usr/bin:/bin', LANG: 'C.UTF-8' },
+  });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk.toString();
+      if (text.includes('ready\n')) resolve(child);
+    });
+    child.once('exit', () => reject(new Error('the file host did not start')));
+  });
+}
+
+// The file host's requests so far: address, path and authorization of each.
+export function fileHostRequests(folder) {
+  try {
+    return readFileSync(join(folder, 'requests.log'), 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  } catch {
+    return [];
+  }
+}
+
+async function inside(body) {
+  const [socket, testHost, frontendDir, shots] = process.argv.slice(3);
+  const port = schedulerPort();
+  const relays = [];
+  for (const address of ['127.0.0.1', '::1']) relays.push(await relay({ host: address, port }, () => connect(socket)));
+  const folder = tempFolder('events-world-');
+  const filesFolder = join(folder, 'file-host');
+  mkdirSync(filesFolder);
+  const files = await startFileHost(filesFolder);
+  const desktop = await accountDesktop(folder);
+  // The host trusts one file of roots for every cloud client: the account's and the file host's.
+  appendFileSync(desktop.service.ca, readFileSync(join(filesFolder, 'ca.pem')));
+  runBrowserTest(testHost, frontendDir, async (test) => {
+    try {
+      await body({ ...test, desktop, shots, fileRequests: () => fileHostRequests(filesFolder), serveSignedIn: (dialogs = []) => test.serve(dialogs, { args: desktop.hostArgs }) });
+    } finally {
+      relays.forEach((server) => server.close());
+      files.kill('SIGKILL');
+      desktop.close();
+      // The killed children may still be writing into the folder for a moment.
+      rmSync(folder, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    }
+  });
+}
+
+// Runs `body` in the events world; `script` is the test file's own path (import.meta.url).
+export async function runEventsTest(scriptUrl, body) {
+  if (process.argv[2] === '--inside') await inside(body);
+  else await outside(fileURLToPath(scriptUrl));
+}
+
+// The events service's answers.
+export function page(data, pageNo = 1, totalPages = 1) {
+  return { page: pageNo, totalPages, data };
+}
+
+export function serviceEvent(uuid, name, startDate = '2026-05-01') {
+  return { uuid, name, startDate };
+}
+
+export function servicePrint(id, { fileName, amount = 1, isPrinted = false, fileUrl = SHEET_URL } = {}) {
+  return {
+    id,
+    name: `print ${id}`,
+    amount,
+    createdAt: '2026-01-02T03:04:05Z',
+    contentType: 'image/png',
+    fileUrl,
+    isPrinted,
+    ...(fileName ? { fileName } : {}),
+  };
+}
+
+export async function offerEvents(service, events) {
+  await service.defaultReply('/api/v1/events', 200, page(events));
+}
+
+// An event's prints, each also answered on its own path.
+export async function offerPrints(service, eventId, prints) {
+  await service.defaultReply(`/api/v1/events/${eventId}/prints`, 200, page(prints));
+  for (const print of prints) await service.defaultReply(`/api/v1/events/${eventId}/prints/${print.id}`, 200, print);
+}
+
+// A signed-in page on the Events tab.
+export async function openEventsPage(browser, host, desktop, scripts = []) {
+  const tab = await openAccountPage(browser, host, desktop, { scripts });
+  await tab.getByRole('tab', { name: 'Events', exact: true }).click();
+  await tab.locator('.cv-event-workspace').waitFor();
+  return tab;
+}
+
+// Chooses events by name in the Monitoring view's chooser and closes it.
+export async function chooseEvents(tab, names) {
+  const workspace = tab.locator('.cv-event-workspace');
+  await workspace.locator('.cv-selection-trigger').click();
+  const choices = workspace.getByRole('group', { name: 'Events' });
+  await waitFor(async () => (await choices.getAttribute('aria-busy')) === 'false', 60000);
+  for (const name of names) await choices.getByRole('button', { name, exact: true }).click();
+  await workspace.getByRole('button', { name: 'Done choosing events' }).click();
+}
+
+export function viewTab(tab, name) {
+  return tab.getByRole('tablist', { name: 'Event workspace views' }).getByRole('tab', { name });
+}
+
+// The page's calls of `cmd`, as noted by the bridge.
+export async function callsOf(tab, cmd) {
+  return tab.evaluate((name) => window.__calls.filter((call) => call.cmd === name), cmd);
+}
