@@ -18,9 +18,8 @@ std::size_t rotation_start(const Journal& journal, std::span<const std::string> 
     return (static_cast<std::size_t>(last - events.begin()) + 1) % events.size();
 }
 
-}  // namespace
-
-std::vector<std::size_t> fair_pending(const Journal& journal, std::span<const std::string> events) {
+std::vector<std::size_t> pending_where(const Journal& journal, std::span<const std::string> events,
+                                       const std::unordered_set<std::string>* listed) {
     // One scan of the items finds the oldest queued sheet of every watched event.
     std::unordered_map<std::string_view, std::optional<std::size_t>> oldest;
     oldest.reserve(events.size());
@@ -29,7 +28,7 @@ std::vector<std::size_t> fair_pending(const Journal& journal, std::span<const st
     std::size_t unfound = oldest.size();
     for (std::size_t i = 0; i < journal.items.size() && unfound > 0; ++i) {
         const Item& item = journal.items[i];
-        if (item.status != "queued")
+        if (item.status != "queued" || (listed && !listed->contains(item.key)))
             continue;
         const auto slot = oldest.find(item.event_id);
         if (slot != oldest.end() && !slot->second) {
@@ -46,6 +45,17 @@ std::vector<std::size_t> fair_pending(const Journal& journal, std::span<const st
             order.push_back(*found);
     }
     return order;
+}
+
+}  // namespace
+
+std::vector<std::size_t> fair_pending(const Journal& journal, std::span<const std::string> events) {
+    return pending_where(journal, events, nullptr);
+}
+
+std::vector<std::size_t> fair_pending(const Journal& journal, std::span<const std::string> events,
+                                      const std::unordered_set<std::string>& listed) {
+    return pending_where(journal, events, &listed);
 }
 
 const state::StoredPreset& assign_turn(Journal& journal, std::size_t item,

@@ -18,6 +18,8 @@
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
+#include "main/live_events_preview_command.hpp"
+#include "main/live_events_start_command.hpp"
 #include "main/live_events_state_commands.hpp"
 #include "main/live_events_thumbnail_commands.hpp"
 #include "main/picker_commands.hpp"
@@ -252,8 +254,7 @@ const std::array<Command, 76> commands{{
     {"booth_template_exchange", task, booth_template_exchange, nullptr,
      booth_template_exchange_command},
     {"booth_export_responses", task, event_id, nullptr, booth_export_responses_command},
-    {"booth_clear_responses", task, booth_clear_responses, nullptr,
-     booth_clear_responses_command},
+    {"booth_clear_responses", task, booth_clear_responses, nullptr, booth_clear_responses_command},
     {"booth_ack_share", task, booth_ack_share, nullptr, booth_ack_share_command},
     {"booth_share_artwork", task, booth_share_artwork, nullptr, booth_share_artwork_command},
     {"booth_export_artwork", task, booth_export_artwork, nullptr, booth_export_artwork_command},
@@ -272,7 +273,7 @@ const std::array<Command, 76> commands{{
     {"update_status", here, {}, update_status_command},
     // Live events.
     {"live_events_stop", here, {}, live_events_stop_command},
-    {"live_events_start", task, live_events_start},
+    {"live_events_start", task, live_events_start, nullptr, live_events_start_command},
     {"live_events_state", task, live_events_state, nullptr, live_events_state_command},
     {"live_events_print_sheet", task, live_events_print_sheet},
     {"live_events_prepare_sheet", task, live_events_prepare_sheet},
@@ -281,7 +282,7 @@ const std::array<Command, 76> commands{{
     {"live_events_history", task, source_only},
     {"live_events_catalog", task, live_events_catalog, nullptr, live_events_catalog_command},
     {"live_events_thumbnail", task, live_events_thumbnail, nullptr, live_events_thumbnail_command},
-    {"live_events_preview", task, live_events_preview},
+    {"live_events_preview", task, live_events_preview, nullptr, live_events_preview_command},
     {"live_events_list", task, source_only, nullptr, live_events_list_command},
     // Assistant.
     {"assistant_jobs", task, {}, nullptr, assistant_jobs_command},

@@ -330,7 +330,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_share_artwork",
                                       "booth_ack_share",
                                       "live_events_stop",
-                                      "live_events_state"};
+                                      "live_events_state",
+                                      "live_events_start",
+                                      "live_events_preview"};
     std::vector<Case> cases;
     for (const auto& [name, arguments] : commands) {
         std::string answer = name == "auth_cancel" ? R"({"ok":null})"

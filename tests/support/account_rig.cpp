@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/file_content.hpp"
 #include "support/loopback_client.hpp"
 
 namespace testing_support {
@@ -92,10 +93,14 @@ std::unique_ptr<AccountHost> AccountRig::start_host(
     std::map<std::string, std::string> merged = keyring_->environment();
     for (const auto& [name, value] : environment)
         merged[name] = value;
+    std::filesystem::path ca_file = server_->ca_file();
+    if (extra_ca_) {
+        ca_file = home_.path() / "trusted-ca.pem";
+        write_file(ca_file, read_file(server_->ca_file()) + read_file(*extra_ca_));
+    }
     return std::make_unique<AccountHost>(
         std::vector<std::string>{"--data-dir", data().string(), "--cloud-api", server_->host(),
-                                 "--cloud-web", server_->host(), "--cloud-ca",
-                                 server_->ca_file().string()},
+                                 "--cloud-web", server_->host(), "--cloud-ca", ca_file.string()},
         home_.path(), merged);
 }
 

@@ -50,6 +50,9 @@ class AccountRig {
     // The environment of the home and its Secret Service.
     std::map<std::string, std::string> environment() const { return keyring_->environment(); }
 
+    // Hosts the test host should trust besides the fake service, such as a file host.
+    void trust_also(const std::filesystem::path& ca_file) { extra_ca_ = ca_file; }
+
     // The test host against the fake service; `environment` overrides the rig's.
     std::unique_ptr<AccountHost> start_host(
         const std::map<std::string, std::string>& environment = {});
@@ -65,6 +68,7 @@ class AccountRig {
     std::unique_ptr<KeyringSession> keyring_;
     std::unique_ptr<HttpsRecorder> browser_;
     std::unique_ptr<FakeAccountServer> server_;
+    std::optional<std::filesystem::path> extra_ca_;
 };
 
 }  // namespace testing_support

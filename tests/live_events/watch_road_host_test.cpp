@@ -1,0 +1,384 @@
+// The main road of live-event watching through the test host, inside a network namespace of the
+// test's own with the file host, the fake service and test printers started there: two events of
+// three sheets each on a group of two printers, each sheet printed once with its copies in the
+// fair order, acknowledged once after its print, and a restart that prints nothing again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_events/intake.hpp"
+#include "live_events/journal.hpp"
+#include "platform/crypto_sha256.hpp"
+#include "print_flow/rig_tickets.hpp"
+#include "rig/test_printers.hpp"
+#include "state/ids.hpp"
+#include "support/account_rig.hpp"
+#include "support/file_content.hpp"
+#include "support/file_host_rig.hpp"
+#include "support/preset_json.hpp"
+#include "windows_print/received_jobs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing_support::AccountRig;
+using testing_support::FileHostRig;
+using testing_support::preset_json;
+
+Json print(int id, int copies) {
+    return {{"id", id},
+            {"name", "p"},
+            {"amount", copies},
+            {"createdAt", "2026-01-02T03:04:05Z"},
+            {"contentType", "image/png"},
+            {"isPrinted", false},
+            {"fileUrl", "https://files.example.test/sheet.png"}};
+}
+
+Json page_of(const std::vector<Json>& prints) {
+    return {{"page", 1}, {"totalPages", prints.empty() ? 0 : 1}, {"data", prints}};
+}
+
+// event, sheet id, copies
+const std::vector<std::tuple<std::string, int, int>> kSheets{{"ev-1", 11, 2}, {"ev-1", 12, 1},
+                                                             {"ev-1", 13, 1}, {"ev-2", 21, 1},
+                                                             {"ev-2", 22, 3}, {"ev-2", 23, 1}};
+
+class WatchRoad : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (geteuid() != 0)
+            return;
+        files_ = new FileHostRig();
+        if (files_->failure().empty()) {
+            received::owner();
+            test_printers::own_rig();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (files_ == nullptr)
+            GTEST_SKIP() << "a network namespace needs root";
+        ASSERT_EQ(files_->failure(), "");
+        rig.trust_also(files_->ca_file());
+        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                         R"(","refresh_token":"rt-stored"})");
+        auto& server = rig.server();
+        server.default_reply(
+            "/api/oauth/token",
+            {200,
+             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
+        server.default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        server.default_reply("/api/v1/events", {200, page_of({}).dump()});
+        std::map<std::string, std::vector<Json>> listed;
+        for (const auto& [event, id, copies] : kSheets) {
+            listed[event].push_back(print(id, copies));
+            server.default_reply("/api/v1/events/" + event + "/prints/" + std::to_string(id),
+                                 {200, print(id, copies).dump()});
+        }
+        for (const auto& [event, prints] : listed)
+            server.default_reply("/api/v1/events/" + event + "/prints",
+                                 {200, page_of(prints).dump()});
+        host = rig.start_host();
+        testing_support::write_file(
+            rig.data() / "state.json",
+            Json({{"schemaVersion", 1},
+                  {"presets",
+                   {preset_json("photo", test_printers::photo),
+                    preset_json("twin", test_printers::twin),
+                    preset_json("rejecting", test_printers::rejecting),
+                    // The 40-pixel sheet at 1 dpi is far larger than the paper.
+                    preset_json("huge", test_printers::photo, {.png_dpi = 1.0})}},
+                  {"selectedPresetId", nullptr},
+                  {"jobs", Json::array()}})
+                .dump(2));
+        for (const auto& [id, queue] : std::vector<std::pair<std::string, std::string>>{
+                 {"photo", test_printers::photo},
+                 {"twin", test_printers::twin},
+                 {"rejecting", test_printers::rejecting},
+                 {"huge", test_printers::photo}})
+            rig_tickets::save_default_ticket(*spooler, queue,
+                                             state::snapshot_path(rig.data(), "snapshot-" + id));
+    }
+
+    fs::path printing() const { return rig.data() / "server-events" / "account-7" / "printing"; }
+
+    Json start(Json extra = Json::object()) {
+        Json arguments = {{"eventId", "ev-1"},   {"eventIds", {"ev-1", "ev-2"}},
+                          {"presetId", "photo"}, {"presetIds", {"photo", "twin"}},
+                          {"simulate", false},   {"includeExisting", true}};
+        arguments.update(extra);
+        return host->call("live_events_start", arguments);
+    }
+
+    // The view once `expected` items are acknowledged, the run has ended or time is up.
+    Json view_when_done(int expected = static_cast<int>(kSheets.size())) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        Json view;
+        while (std::chrono::steady_clock::now() < deadline) {
+            view = host->call("live_events_state", {{"simulate", false}})["ok"];
+            if (view["running"] == false)
+                return view;
+            int acknowledged = 0;
+            for (const Json& item : view["items"])
+                acknowledged += item["acknowledged"] == true ? 1 : 0;
+            if (acknowledged == expected)
+                return view;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return view;
+    }
+
+    void stop() {
+        host->call("live_events_stop");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline &&
+               host->call("live_events_state", {{"simulate", false}})["ok"]["running"] == true)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    int patches_of(const std::string& event, int id) {
+        int count = 0;
+        for (const Json& entry :
+             rig.server().requests_to("/api/v1/events/" + event + "/prints/" + std::to_string(id)))
+            count += entry["method"] == "PATCH" ? 1 : 0;
+        return count;
+    }
+
+    static std::vector<std::size_t> pages_per_job(const std::string& queue) {
+        std::vector<std::size_t> pages;
+        for (const received::Job& job : received::jobs(queue))
+            pages.push_back(received::page_sizes(received::document(job.id)).size());
+        return pages;
+    }
+
+    static FileHostRig* files_;
+    std::shared_ptr<platform::Spooler> spooler = platform::cups_spooler(nullptr);
+    AccountRig rig;
+    std::unique_ptr<testing_support::AccountHost> host;
+};
+
+FileHostRig* WatchRoad::files_ = nullptr;
+
+TEST_F(WatchRoad, EachSheetReachesItsPrinterOnceInFairOrderAndIsAcknowledgedAfter) {
+    ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
+    // An event list asked for meanwhile waits its turn like the run's own requests.
+    EXPECT_TRUE(host->call("live_events_list", {{"source", "corvanta"}}).contains("ok"));
+    const Json view = view_when_done();
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    // One event per cycle each, starting with the first; the turn moves one printer per print.
+    std::vector<std::string> order;
+    for (const live_events::PrintAttempt& attempt : journal->attempts) {
+        order.push_back(attempt.event_id + "/" + attempt.sheet.id + "@" +
+                        attempt.printer_name.value_or(""));
+        EXPECT_EQ(attempt.status, "submitted");
+        EXPECT_TRUE(attempt.acknowledged);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ev-1/11@photo", "ev-2/21@twin", "ev-1/12@photo",
+                                               "ev-2/22@twin", "ev-1/13@photo", "ev-2/23@twin"}));
+    ASSERT_EQ(journal->items.size(), kSheets.size());
+    for (const live_events::Item& item : journal->items) {
+        EXPECT_EQ(item.status, "submitted");
+        EXPECT_TRUE(item.acknowledged);
+        EXPECT_EQ(
+            item.message,
+            "Sent to printer; marked sent in CORVANTA. Physical completion is not confirmed.");
+    }
+    // The copies are pages of one job.
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{2, 1, 1}));
+    EXPECT_EQ(pages_per_job(test_printers::twin), (std::vector<std::size_t>{1, 3, 1}));
+    for (const auto& [event, id, copies] : kSheets)
+        EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+
+    // The service saw each events request begin 1.1 s or more after the one before it ended.
+    std::vector<std::pair<double, double>> spans;
+    for (const Json& entry : rig.server().log()) {
+        if (entry["path"].get<std::string>().starts_with("/api/v1/events"))
+            spans.emplace_back(entry["start"].get<double>(), entry["end"].get<double>());
+    }
+    std::sort(spans.begin(), spans.end());
+    ASSERT_GT(spans.size(), 20u);
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_GE(spans[i].first - spans[i - 1].second, 1.1) << "request " << i;
+
+    // A restart with the same sheets still listed prints none of them again.
+    ASSERT_EQ(start(), (Json{{"ok", nullptr}}));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    stop();
+    EXPECT_EQ(received::jobs(test_printers::photo).size(), 3u);
+    EXPECT_EQ(received::jobs(test_printers::twin).size(), 3u);
+    for (const auto& [event, id, copies] : kSheets)
+        EXPECT_EQ(patches_of(event, id), 1) << event << "/" << id;
+}
+
+TEST_F(WatchRoad, ASheetLeftSubmittingByACrashIsNeverPrintedAgain) {
+    // What a process killed during the print of sheet 11 leaves behind.
+    live_events::Journal journal;
+    journal.config.emplace();
+    journal.config->event = "ev-1";
+    journal.config->include_existing = true;
+    journal.config->preset = "photo";
+    std::vector<live_events::Sheet> sheets;
+    for (const int id : {11, 12, 13})
+        sheets.push_back({std::to_string(id), "sheet-" + std::to_string(id) + ".png", "", 0,
+                          id == 11 ? 2u : 1u, "2026-01-02T03:04:05Z", true});
+    ASSERT_TRUE(live_events::ingest_poll(journal, "ev-1", sheets, "photo name"));
+    const std::size_t attempt = live_events::begin_submission(journal, 0, 1);
+    ASSERT_EQ(attempt, 0u);
+    fs::create_directories(printing());
+    ASSERT_TRUE(journal.save(printing()));
+
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}}), (Json{{"ok", nullptr}}));
+    const Json view = view_when_done(2);
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+    Result<live_events::Journal> after = live_events::Journal::load(printing());
+    ASSERT_TRUE(after) << after.error();
+    EXPECT_EQ(after->items[0].status, "uncertain");
+    EXPECT_EQ(after->items[0].message,
+              "Submission interrupted. Check the system print queue before manually reprinting; no "
+              "automatic retry.");
+    EXPECT_EQ(after->items[1].status, "submitted");
+    EXPECT_EQ(after->items[2].status, "submitted");
+    EXPECT_EQ(after->attempts.size(), 3u);
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(patches_of("ev-1", 11), 0);
+}
+
+TEST_F(WatchRoad, SheetsThatFailTheirChecksShowOnTheirEventAndAreNotPrinted) {
+    auto& server = rig.server();
+    // ev-1: a file on a private address; ev-2: the detail disagrees with the list; ev-3: the poll
+    // fails; ev-4: a sound sheet, which prints all the same.
+    Json private_file = print(11, 2);
+    private_file["fileUrl"] = "https://private.example.test/sheet.png";
+    server.default_reply("/api/v1/events/ev-1/prints/11", {200, private_file.dump()});
+    server.default_reply("/api/v1/events/ev-2/prints/21", {200, print(21, 5).dump()});
+    server.default_reply("/api/v1/events/ev-3/prints", {500, R"({"error":"boom"})"});
+    server.default_reply("/api/v1/events/ev-4/prints", {200, page_of({print(41, 1)}).dump()});
+    server.default_reply("/api/v1/events/ev-4/prints/41", {200, print(41, 1).dump()});
+    ASSERT_EQ(start({{"eventIds", {"ev-1", "ev-2", "ev-3", "ev-4"}}, {"presetIds", {"photo"}}}),
+              (Json{{"ok", nullptr}}));
+
+    // Each event shows its error from its check until its next poll; collect what is shown.
+    std::map<std::string, std::set<std::string>> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    Json view;
+    while (std::chrono::steady_clock::now() < deadline) {
+        view = host->call("live_events_state", {{"simulate", false}})["ok"];
+        for (const Json& event : view["eventStates"]) {
+            if (event["error"].is_string())
+                shown[event["eventId"]].insert(event["error"].get<std::string>());
+        }
+        const bool printed =
+            std::any_of(view["items"].begin(), view["items"].end(),
+                        [](const Json& item) { return item["acknowledged"] == true; });
+        if (view["running"] == false || (printed && shown.size() == 3))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop();
+    ASSERT_EQ(view["error"], nullptr) << view.dump();
+    EXPECT_EQ(shown["ev-1"],
+              (std::set<std::string>{"Sheet download host must resolve to a public address."}));
+    EXPECT_EQ(shown["ev-2"],
+              (std::set<std::string>{"Sheet metadata changed. Stop and review it."}));
+    EXPECT_EQ(shown["ev-3"].size(), 1u);
+    EXPECT_EQ(shown.count("ev-4"), 0u);
+
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 1u);
+    EXPECT_EQ(journal->attempts[0].event_id, "ev-4");
+    for (const live_events::Item& item : journal->items)
+        EXPECT_EQ(item.status, item.event_id == "ev-4" ? "submitted" : "queued") << item.key;
+    EXPECT_EQ(pages_per_job(test_printers::photo), (std::vector<std::size_t>{1}));
+    for (const Json& request : files_->requests())
+        EXPECT_EQ(request["address"], "198.51.100.10") << request.dump();
+}
+
+TEST_F(WatchRoad, AQueueThatRejectsJobsLeavesTheSheetUncertainAndEndsTheRun) {
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"rejecting"}}}),
+              (Json{{"ok", nullptr}}));
+    const Json view = view_when_done();
+    stop();
+    EXPECT_EQ(view["error"],
+              "Monitoring stopped after an unconfirmed submission. Check the system print queue "
+              "before reprinting. Other printers will not receive this sheet automatically.");
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 1u);
+    EXPECT_EQ(journal->attempts[0].status, "uncertain");
+    for (const live_events::Item& item : journal->items)
+        EXPECT_EQ(item.status, item.sheet.id == "11" ? "uncertain" : "queued") << item.sheet.id;
+    EXPECT_EQ(patches_of("ev-1", 11), 0);
+
+    // Started again, the run goes on with the next sheet and never submits the uncertain one.
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"rejecting"}}}),
+              (Json{{"ok", nullptr}}));
+    view_when_done();
+    stop();
+    journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 2u);
+    EXPECT_EQ(journal->attempts[1].sheet.id, "12");
+}
+
+TEST_F(WatchRoad, APreviewThatFitsApprovesMarginClippingUntilThePresetChanges) {
+    const Json preview =
+        host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "photo"}});
+    ASSERT_TRUE(preview.contains("ok")) << preview.dump().substr(0, 400);
+    EXPECT_EQ(preview["ok"]["fileName"], "sheet-11.png");
+    EXPECT_EQ(preview["ok"]["document"]["fits"], true);
+    const std::vector<std::uint8_t> png = preview["ok"]["png"].get<std::vector<std::uint8_t>>();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const std::string id = preview["ok"]["id"];
+    EXPECT_TRUE(id.starts_with("event-preview-")) << id;
+
+    const Json too_big =
+        host->call("live_events_preview", {{"eventId", "ev-1"}, {"presetId", "huge"}});
+    ASSERT_TRUE(too_big.contains("ok")) << too_big.dump().substr(0, 400);
+    EXPECT_EQ(too_big["ok"]["document"]["fits"], false);
+
+    const std::string approve =
+        "Preview and approve every selected event on every printer before allowing margin "
+        "clipping.";
+    const Json clipping = {
+        {"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}, {"allowMarginClipping", true}};
+    Json with_preview = clipping;
+    with_preview["previewId"] = id;
+    Json with_too_big = clipping;
+    with_too_big["presetIds"] = {"huge"};
+    with_too_big["previewIds"] = {too_big["ok"]["id"]};
+    EXPECT_EQ(start(with_too_big), (Json{{"error", approve}}));
+    Json other_event = with_preview;
+    other_event["eventIds"] = {"ev-1", "ev-2"};
+    EXPECT_EQ(start(other_event), (Json{{"error", approve}}));
+    ASSERT_EQ(start(with_preview), (Json{{"ok", nullptr}}));
+    stop();
+
+    // Any change of the stored preset makes its approval stale.
+    Json saved = Json::parse(testing_support::read_file(rig.data() / "state.json"));
+    saved["presets"][0]["preset"]["name"] = "photo renamed";
+    testing_support::write_file(rig.data() / "state.json", saved.dump(2));
+    EXPECT_EQ(start(with_preview), (Json{{"error", approve}}));
+}
+
+}  // namespace
