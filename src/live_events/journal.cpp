@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <unordered_set>
 
 #include "platform/system_error.hpp"
@@ -116,11 +117,13 @@ Result<std::optional<std::string>> read_journal_file(const std::filesystem::path
     return std::optional<std::string>(std::move(bytes));
 }
 
-Status write_when_changed(const std::filesystem::path& path, const std::string& bytes) {
+Status write_when_changed(platform::FileSystem& files, const std::filesystem::path& path,
+                          const std::string& bytes) {
     const Result<std::optional<std::string>> stored = read_journal_file(path);
     if (stored && stored.value() && *stored.value() == bytes)
         return {};
-    return state::atomic_write(path, bytes);
+    return state::atomic_write(
+        files, path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 Status read_attempts_file(const std::filesystem::path& folder, Journal& journal) {
@@ -251,14 +254,18 @@ Result<Journal> Journal::load(const std::filesystem::path& folder) {
 }
 
 Status Journal::save(const std::filesystem::path& folder) const {
+    return save(platform::system_file_system(), folder);
+}
+
+Status Journal::save(platform::FileSystem& files, const std::filesystem::path& folder) const {
     const AttemptJournal history{.version = version, .items = attempts};
-    TRY(write_when_changed(folder / attempts_file_name, json::to_pretty(history)));
+    TRY(write_when_changed(files, folder / attempts_file_name, json::to_pretty(history)));
     const StoredJournal stored{.version = version,
                                .items = items,
                                .attempts = std::nullopt,
                                .watched = watched,
                                .config = config};
-    return write_when_changed(folder / journal_file_name, json::to_pretty(stored));
+    return write_when_changed(files, folder / journal_file_name, json::to_pretty(stored));
 }
 
 }  // namespace live_events

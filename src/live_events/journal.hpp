@@ -13,6 +13,7 @@
 #include "json/record.hpp"
 #include "live_events/sheet.hpp"
 #include "live_events/watch_config.hpp"
+#include "platform/file_io.hpp"
 #include "platform/result.hpp"
 
 namespace live_events {
@@ -64,6 +65,7 @@ struct Journal {
     // The attempt history first, then the journal; a file whose bytes would not change is left as
     // it is.
     Status save(const std::filesystem::path& folder) const;
+    Status save(platform::FileSystem& files, const std::filesystem::path& folder) const;
 
     // Takes one poll of an event in: every sheet it does not know yet becomes an item, "skipped"
     // when `exclude` is set, else "queued"; a sheet that came back changed under a known id adds

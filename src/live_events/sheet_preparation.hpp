@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "events_api/records.hpp"
+#include "json/record.hpp"
 #include "live_events/sheet.hpp"
 #include "native/document_info.hpp"
 #include "state/preset.hpp"
@@ -27,4 +31,22 @@ struct SheetPreparation {
     events_api::Source source = events_api::Source::Corvanta;
 };
 
+// What the front end is shown of a preparation; it passes `id` back to print it.
+struct PreparedSheet {
+    std::string id;
+    Sheet sheet;
+    std::vector<std::uint8_t> png;  // in JSON one integer 0..255 per byte
+    native::DocumentInfo document;
+};
+
 }  // namespace live_events
+
+template <>
+struct json::Record<live_events::PreparedSheet> {
+    static constexpr std::string_view name = "PreparedSheet";
+    static auto fields() {
+        using P = live_events::PreparedSheet;
+        return std::tuple{json::required("id", &P::id), json::required("sheet", &P::sheet),
+                          json::required("png", &P::png), json::required("document", &P::document)};
+    }
+};

@@ -18,6 +18,7 @@
 #include "main/calibration_commands.hpp"
 #include "main/inspect_command.hpp"
 #include "main/live_events_commands.hpp"
+#include "main/live_events_sheet_commands.hpp"
 #include "main/live_events_preview_command.hpp"
 #include "main/live_events_start_command.hpp"
 #include "main/live_events_state_commands.hpp"
@@ -275,11 +276,13 @@ const std::array<Command, 76> commands{{
     {"live_events_stop", here, {}, live_events_stop_command},
     {"live_events_start", task, live_events_start, nullptr, live_events_start_command},
     {"live_events_state", task, live_events_state, nullptr, live_events_state_command},
-    {"live_events_print_sheet", task, live_events_print_sheet},
-    {"live_events_prepare_sheet", task, live_events_prepare_sheet},
+    {"live_events_print_sheet", task, live_events_print_sheet, nullptr,
+     live_events_print_sheet_command},
+    {"live_events_prepare_sheet", task, live_events_prepare_sheet, nullptr,
+     live_events_prepare_sheet_command},
     {"live_events_catalog_thumbnail", task, live_events_catalog_thumbnail, nullptr,
      live_events_catalog_thumbnail_command},
-    {"live_events_history", task, source_only},
+    {"live_events_history", task, source_only, nullptr, live_events_history_command},
     {"live_events_catalog", task, live_events_catalog, nullptr, live_events_catalog_command},
     {"live_events_thumbnail", task, live_events_thumbnail, nullptr, live_events_thumbnail_command},
     {"live_events_preview", task, live_events_preview, nullptr, live_events_preview_command},

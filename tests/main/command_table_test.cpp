@@ -331,6 +331,9 @@ TEST_F(CommandTableTest, EveryCommandTakesItsArgumentsThenAnswers) {
                                       "booth_ack_share",
                                       "live_events_stop",
                                       "live_events_state",
+                                      "live_events_prepare_sheet",
+                                      "live_events_print_sheet",
+                                      "live_events_history",
                                       "live_events_start",
                                       "live_events_preview"};
     std::vector<Case> cases;
