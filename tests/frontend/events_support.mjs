@@ -9,7 +9,7 @@ import { connect, createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { accountDesktop, openAccountPage } from './account_support.mjs';
-import { runBrowserTest, tempFolder, waitFor } from './browser_support.mjs';
+import { runBrowserTest, tempFolder, waitFor, writeFile } from './browser_support.mjs';
 
 const SUPPORT = join(dirname(fileURLToPath(import.meta.url)), '..', 'support');
 export const FILE_HOST = 'files.example.test';
@@ -82,11 +82,35 @@ export function fileHostRequests(folder) {
   }
 }
 
-async function inside(body) {
-  const [socket, testHost, frontendDir, shots] = process.argv.slice(3);
+// Serves `bytes` at the address answered, `name` of letters and digits only.
+function hostFile(folder, name, bytes) {
+  writeFile(join(folder, 'files'), name, bytes);
+  return `https://${FILE_HOST}/files/${name}`;
+}
+
+// The scheduler's port inside the namespace, carried out through `socket`, until stdin ends.
+async function relayScheduler(socket) {
   const port = schedulerPort();
   const relays = [];
   for (const address of ['127.0.0.1', '::1']) relays.push(await relay({ host: address, port }, () => connect(socket)));
+  process.stdout.write('relaying\n');
+  process.stdin.on('end', () => relays.forEach((server) => server.close()));
+  process.stdin.resume();
+}
+
+// The relay runs in a process of its own, so that a test asking the scheduler synchronously
+// (receivedJobs) does not stop it.
+function startRelay(script, socket) {
+  const child = spawn(process.execPath, [script, '--relay', socket], { stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    child.stdout.once('data', () => resolve(child));
+    child.once('exit', () => reject(new Error('the scheduler relay did not start')));
+  });
+}
+
+async function inside(script, body) {
+  const [socket, testHost, frontendDir, shots] = process.argv.slice(3);
+  const relayChild = await startRelay(script, socket);
   const folder = tempFolder('events-world-');
   const filesFolder = join(folder, 'file-host');
   mkdirSync(filesFolder);
@@ -96,9 +120,16 @@ async function inside(body) {
   appendFileSync(desktop.service.ca, readFileSync(join(filesFolder, 'ca.pem')));
   runBrowserTest(testHost, frontendDir, async (test) => {
     try {
-      await body({ ...test, desktop, shots, fileRequests: () => fileHostRequests(filesFolder), serveSignedIn: (dialogs = []) => test.serve(dialogs, { args: desktop.hostArgs }) });
+      await body({
+        ...test,
+        desktop,
+        shots,
+        fileRequests: () => fileHostRequests(filesFolder),
+        hostFile: (name, bytes) => hostFile(filesFolder, name, bytes),
+        serveSignedIn: (dialogs = []) => test.serve(dialogs, { args: desktop.hostArgs }),
+      });
     } finally {
-      relays.forEach((server) => server.close());
+      relayChild.stdin.end();
       files.kill('SIGKILL');
       desktop.close();
       // The killed children may still be writing into the folder for a moment.
@@ -109,8 +140,10 @@ async function inside(body) {
 
 // Runs `body` in the events world; `script` is the test file's own path (import.meta.url).
 export async function runEventsTest(scriptUrl, body) {
-  if (process.argv[2] === '--inside') await inside(body);
-  else await outside(fileURLToPath(scriptUrl));
+  const script = fileURLToPath(scriptUrl);
+  if (process.argv[2] === '--inside') await inside(script, body);
+  else if (process.argv[2] === '--relay') await relayScheduler(process.argv[3]);
+  else await outside(script);
 }
 
 // The events service's answers.
@@ -122,13 +155,13 @@ export function serviceEvent(uuid, name, startDate = '2026-05-01') {
   return { uuid, name, startDate };
 }
 
-export function servicePrint(id, { fileName, amount = 1, isPrinted = false, fileUrl = SHEET_URL } = {}) {
+export function servicePrint(id, { fileName, amount = 1, isPrinted = false, fileUrl = SHEET_URL, contentType = 'image/png' } = {}) {
   return {
     id,
     name: `print ${id}`,
     amount,
     createdAt: '2026-01-02T03:04:05Z',
-    contentType: 'image/png',
+    contentType,
     fileUrl,
     isPrinted,
     ...(fileName ? { fileName } : {}),
