@@ -178,9 +178,9 @@ export async function offerPrints(service, eventId, prints) {
   for (const print of prints) await service.defaultReply(`/api/v1/events/${eventId}/prints/${print.id}`, 200, print);
 }
 
-// A signed-in page on the Events tab.
-export async function openEventsPage(browser, host, desktop, scripts = []) {
-  const tab = await openAccountPage(browser, host, desktop, { scripts });
+// A page on the Events tab, signed in through the sign-in screen unless the host already is.
+export async function openEventsPage(browser, host, desktop, scripts = [], { signedIn = true } = {}) {
+  const tab = await openAccountPage(browser, host, desktop, { scripts, signedIn });
   await tab.getByRole('tab', { name: 'Events', exact: true }).click();
   await tab.locator('.cv-event-workspace').waitFor();
   return tab;
