@@ -5,37 +5,17 @@
 // through a Unix socket in the test's folder.
 import { spawn } from 'node:child_process';
 import { appendFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { connect } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { accountDesktop, openAccountPage } from './account_support.mjs';
-import { runBrowserTest, tempFolder, waitFor, writeFile } from './browser_support.mjs';
+import { relay, runBrowserTest, schedulerPort, tempFolder, waitFor, writeFile } from './browser_support.mjs';
 
 const SUPPORT = join(dirname(fileURLToPath(import.meta.url)), '..', 'support');
 export const FILE_HOST = 'files.example.test';
 const FILE_HOST_ADDRESS = '198.51.100.10';
 const PROXY_ADDRESS = '198.51.100.20';
 export const SHEET_URL = `https://${FILE_HOST}/sheet.png`;
-
-// Every connection to `listen` is carried to what `target` connects to.
-function relay(listen, target) {
-  const server = createServer((incoming) => {
-    const outgoing = target();
-    incoming.pipe(outgoing).pipe(incoming);
-    incoming.once('error', () => outgoing.destroy());
-    outgoing.once('error', () => incoming.destroy());
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(listen, () => resolve(server));
-  });
-}
-
-function schedulerPort() {
-  const [host, port] = (process.env.CUPS_SERVER ?? '').split(':');
-  if (host !== 'localhost' || !port) throw new Error('the test printers are not running');
-  return Number(port);
-}
 
 // Runs this script again inside a new network and mount namespace and ends with its status.
 async function outside(script) {
