@@ -1,7 +1,8 @@
 // The Event sheets view in Chromium, in the events world (events_support.mjs): 30 ready sheets of
 // the file host as tiles "Event sheet", a thumbnail asked only once its tile is scrolled within
 // 100 px of the visible area, the preview dialog of a sheet marked sent ("Close preview" focused,
-// Escape closes), and an event named with markup shown as text.
+// Escape closes), an event named with markup shown as text, and every thumbnail's object URL
+// released once its tile goes.
 //
 // usage: node event_sheets_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { join } from 'node:path';
@@ -11,6 +12,13 @@ import { callsOf, chooseEvents, offerEvents, offerPrints, openEventsPage, runEve
 const MARKUP = '<img src=x onerror="window.__ran=1">';
 const SHEETS = 30;
 const MARKED_SENT = 'This sheet is marked sent in CORVANTA. You can deliberately print another copy.';
+// The object URLs made and not yet released.
+const OBJECT_URL_SCRIPT = `
+  window.__liveUrls = new Set();
+  const make = URL.createObjectURL.bind(URL);
+  const release = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (blob) => { const url = make(blob); window.__liveUrls.add(url); return url; };
+  URL.revokeObjectURL = (url) => { window.__liveUrls.delete(url); release(url); };`;
 
 // The sheet files of the tiles within `margin` px of the gallery's visible part (the gallery
 // scrolls), and of those farther.
@@ -82,6 +90,13 @@ async function markedSentPreview(tab, shots) {
   check(await waitFor(async () => (await tab.locator('dialog.cv-sheet-dialog').count()) === 0), 'Escape closes the preview');
 }
 
+async function urlsReleased(tab) {
+  const live = () => tab.evaluate(() => window.__liveUrls.size);
+  check(await waitFor(async () => (await live()) >= 4, 60000), `the loaded thumbnails are object URLs: ${await live()}`);
+  await viewTab(tab, 'Queue').click();
+  check(await waitFor(async () => (await live()) === 0), `every one is released when its tile goes: ${await live()}`);
+}
+
 async function markupAsText(tab) {
   const workspace = tab.locator('.cv-event-workspace');
   check((await workspace.getByText(MARKUP, { exact: true }).count()) >= 1, 'the event named with markup shows literally');
@@ -96,10 +111,11 @@ await runEventsTest(import.meta.url, async ({ browser, desktop, serveSignedIn, s
   await offerEvents(service, [serviceEvent('ev-1', MARKUP)]);
   await offerPrints(service, 'ev-1', prints);
   const host = await serveSignedIn();
-  const tab = await openEventsPage(browser, host, desktop);
+  const tab = await openEventsPage(browser, host, desktop, [OBJECT_URL_SCRIPT]);
   await chooseEvents(tab, [MARKUP]);
   await viewTab(tab, 'Event sheets').click();
   await lazyThumbnails(tab);
   await markedSentPreview(tab, shots);
   await markupAsText(tab);
+  await urlsReleased(tab);
 });
