@@ -5,7 +5,7 @@
 //
 // usage: tests/rig/test-printers run -- node bench/event_watch_rate.mjs \
 //          <corvanta-test-host> <frontend folder> <screenshot folder> [minutes]
-import { ipc, printerId } from '../tests/frontend/browser_support.mjs';
+import { ipc, printerId, waitFor } from '../tests/frontend/browser_support.mjs';
 import { chooseEvents, offerEvents, offerPrints, openEventsPage, runEventsTest, serviceEvent, servicePrint } from '../tests/frontend/events_support.mjs';
 
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', copies: '1' };
@@ -33,7 +33,9 @@ await runEventsTest(import.meta.url, async ({ browser, desktop, serveSignedIn })
   await rail.getByRole('button', { name: 'Choose printer preset' }).click();
   await rail.getByRole('button', { name: 'Use preset Photo' }).click();
   await rail.getByRole('button', { name: 'Start monitoring & printing' }).click();
-  await tab.locator('.cv-event-workspace .cv-state-pill', { hasText: 'Monitoring & printing' }).waitFor();
+  const running = tab.locator('.cv-event-workspace .cv-state-pill', { hasText: 'Monitoring & printing' });
+  if (!(await waitFor(async () => (await running.count()) === 1, 120000)))
+    throw new Error(`watching did not start: ${await tab.locator('[role="alert"]').allTextContents()}`);
   // The start's own first round settles first.
   await tab.waitForTimeout(60000);
   await service.command({ op: 'clear' });
