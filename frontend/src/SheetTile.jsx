@@ -4,8 +4,17 @@ import { attemptStatusLabel, previewDetail } from './events.js';
 import { invoke } from './ipc.js';
 import { pngObjectUrl } from './pngImage.js';
 
-// Visible from the first time the element comes within 100 px of the viewport; a hidden panel's
-// elements never intersect, so its tiles load nothing.
+// Visible from the first time the element comes within 100 px of the visible area; a hidden
+// panel's elements never intersect, so its tiles load nothing. The margin is measured against the
+// view that scrolls the tiles: the window's margin would be clipped away by it.
+function scrollingAncestor(element) {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    if (overflowY === 'auto' || overflowY === 'scroll') return parent;
+  }
+  return null;
+}
+
 function useNearViewport() {
   const ref = useRef(null);
   const [visible, setVisible] = useState(false);
@@ -22,7 +31,7 @@ function useNearViewport() {
         observer.disconnect();
         setVisible(true);
       },
-      { rootMargin: '100px' },
+      { root: scrollingAncestor(element), rootMargin: '100px' },
     );
     observer.observe(element);
     return () => observer.disconnect();

@@ -48,6 +48,7 @@ describe('sheet tile thumbnails', () => {
     render(<SheetTile item={item} catalog={catalog} source="corvanta" simulate={false} onPreview={() => {}} />);
     await advance(0);
     expect(observers[0].options.rootMargin).toBe('100px');
+    expect(observers[0].options.root).toBeNull();
     act(() => observers[0].report(false));
     await advance(0);
     expect(calls).toEqual([]);
@@ -58,6 +59,21 @@ describe('sheet tile thumbnails', () => {
     await advance(0);
     expect(calls).toEqual([{ cmd, args }]);
     expect(screen.getByRole('img', { name: 'Sheet preview: a.png' })).toBeTruthy();
+  });
+
+  it('the 100 px are measured against the view that scrolls the tile', async () => {
+    const observers = manualObserver();
+    fakeBackend({ live_events_catalog_thumbnail: () => THUMBNAIL });
+    const item = { key: 'catalog-e1-s1', eventId: 'e1', sheet, status: 'catalog' };
+    const { container } = render(
+      <div style={{ overflowY: 'auto' }}>
+        <div>
+          <SheetTile item={item} catalog source="corvanta" simulate={false} onPreview={() => {}} />
+        </div>
+      </div>,
+    );
+    await advance(0);
+    expect(observers[0].options).toEqual({ root: container.firstChild, rootMargin: '100px' });
   });
 
   it('a failed thumbnail marks only the tile, which still opens its preview', async () => {

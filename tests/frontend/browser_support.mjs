@@ -263,6 +263,27 @@ export function receivedPages(job) {
   return pages * job.copies;
 }
 
+// Every connection to `listen` is carried to what `target` connects to.
+export function relay(listen, target) {
+  const server = createServer((incoming) => {
+    const outgoing = target();
+    incoming.pipe(outgoing).pipe(incoming);
+    incoming.once('error', () => outgoing.destroy());
+    outgoing.once('error', () => incoming.destroy());
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(listen, () => resolve(server));
+  });
+}
+
+// The rig's scheduler port, from CUPS_SERVER.
+export function schedulerPort() {
+  const [host, port] = (process.env.CUPS_SERVER ?? '').split(':');
+  if (host !== 'localhost' || !port) throw new Error('the test printers are not running');
+  return Number(port);
+}
+
 export async function waitFor(condition, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {

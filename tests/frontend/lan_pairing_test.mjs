@@ -8,33 +8,13 @@
 // usage: node lan_pairing_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { execFileSync, spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { connect } from 'node:net';
 import { join } from 'node:path';
-import { check, ipc, openPage, runBrowserTest, tempFolder } from './browser_support.mjs';
+import { check, ipc, openPage, relay, runBrowserTest, schedulerPort, tempFolder } from './browser_support.mjs';
 
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', copies: '1' };
 const LAN_ADDRESS = '10.203.0.2';
 const PAIRING_KEYS = ['fingerprint', 'name', 'serverId', 'token', 'url', 'version'];
-
-// Every connection to `listen` is carried to what `target` connects to.
-function relay(listen, target) {
-  const server = createServer((incoming) => {
-    const outgoing = target();
-    incoming.pipe(outgoing).pipe(incoming);
-    incoming.once('error', () => outgoing.destroy());
-    outgoing.once('error', () => incoming.destroy());
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(listen, () => resolve(server));
-  });
-}
-
-function schedulerPort() {
-  const [host, port] = (process.env.CUPS_SERVER ?? '').split(':');
-  if (host !== 'localhost' || !port) throw new Error('the test printers are not running');
-  return Number(port);
-}
 
 async function outside() {
   const [testHost, frontendDir, shots] = process.argv.slice(2);

@@ -11,10 +11,12 @@ ends the server with an error.
 
 Paths: /sheet.pdf (a small PDF), /size/N (N bytes), /stream/N (N bytes, no length declared), /declared/N (declares N bytes, sends fewer),
 /redirect/URL (302 to the URL), /empty (200 without a body), /missing (404), /pages/N (a PDF of N
-pages of 100 x 150 mm), /sheet.png (a small PNG picture) and /slow/SECONDS/NAME (the same picture after SECONDS).
+pages of 100 x 150 mm), /sheet.png (a small PNG picture), /slow/SECONDS/NAME (the same picture after
+SECONDS) and /files/NAME (the file NAME, letters and digits only, of FOLDER/files).
 """
 import http.server
 import json
+import os
 import socket
 import ssl
 import sys
@@ -72,6 +74,7 @@ def write_log(path, entry):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     log_path = ""
+    files = ""
 
     def log_message(self, *arguments):
         pass
@@ -130,6 +133,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.head(302, 0, [("Location", path[len("/redirect/"):])])
         elif path == "/empty":
             self.head(200, 0)
+        elif path.startswith("/files/") and path[len("/files/"):].isalnum():
+            # A test's own file, read when asked for.
+            try:
+                with open(os.path.join(Handler.files, path[len("/files/"):]), "rb") as source:
+                    body = source.read()
+            except FileNotFoundError:
+                self.head(404, 0)
+                return
+            self.head(200, len(body))
+            self.wfile.write(body)
         else:
             self.head(404, 0)
 
@@ -166,6 +179,7 @@ def serve_proxy(address, port, log_path):
 def main():
     folder, log_path, names, addresses, proxy = sys.argv[1:6]
     Handler.log_path = log_path
+    Handler.files = os.path.join(folder, "files")
     host_names = names.split(",")
     _, certificate, key = test_authority.make_certificates(
         folder, "CORVANTA file test CA", host_names[0], ["DNS:" + n for n in host_names])
