@@ -19,6 +19,7 @@
 #include "support/file_content.hpp"
 #include "support/file_host_rig.hpp"
 #include "support/folder_snapshot.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
 
@@ -67,14 +68,7 @@ class CatalogThumbnail : public ::testing::Test {
         // The host trusts one file of roots for every cloud client: the account's and the file
         // host's.
         std::ofstream(rig->server().ca_file(), std::ios::app) << read_file(files_->ca_file());
-        rig->store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                          R"(","refresh_token":"rt-stored"})");
-        rig->server().default_reply(
-            "/api/oauth/token",
-            {200,
-             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-        rig->server().default_reply("/api/v1/me",
-                                    {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        testing_support::keep_signed_in(*rig);
         host = rig->start_host();
     }
 

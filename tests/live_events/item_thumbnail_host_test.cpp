@@ -15,6 +15,7 @@
 #include "support/file_content.hpp"
 #include "support/folder_snapshot.hpp"
 #include "support/pdf_file.hpp"
+#include "support/signed_in_host.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -33,14 +34,7 @@ const std::string sheet_pdf = testing_support::pdf_file({
 class ItemThumbnail : public ::testing::Test {
   public:
     void SetUp() override {
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        rig.server().default_reply(
-            "/api/oauth/token",
-            {200,
-             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-        rig.server().default_reply("/api/v1/me",
-                                   {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        testing_support::keep_signed_in(rig);
         host = rig.start_host();
         write_printing_folder();
     }

@@ -8,6 +8,7 @@
 
 #include "manual_printing/support_manual_session.hpp"
 #include "support/account_rig.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace sheet_print_fixture {
 
@@ -35,13 +36,7 @@ inline std::vector<std::string> presets_with_settings(const std::filesystem::pat
 // A stored session of account 7; the probe finds no events and sheet 42 of "ev-1" can be marked
 // printed.
 inline void signed_in_as_seven(testing_support::AccountRig& rig) {
-    rig.store_secret(R"({"client_id":")" + testing_support::AccountRig::client_id() +
-                     R"(","refresh_token":"rt-stored"})");
-    rig.server().default_reply(
-        "/api/oauth/token",
-        {200,
-         R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-    rig.server().default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+    testing_support::keep_signed_in(rig);
     rig.server().default_reply("/api/v1/events", {200, R"({"page":1,"totalPages":0,"data":[]})"});
     rig.server().default_reply(
         prints_path,

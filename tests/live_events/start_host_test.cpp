@@ -16,6 +16,7 @@
 #include "support/file_content.hpp"
 #include "support/flock_holder.hpp"
 #include "support/preset_json.hpp"
+#include "support/signed_in_host.hpp"
 
 namespace {
 
@@ -30,14 +31,7 @@ class StartHost : public ::testing::Test {
   protected:
     void SetUp() override {
         test_printers::rig();
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
-        rig.server().default_reply(
-            "/api/oauth/token",
-            {200,
-             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-        rig.server().default_reply("/api/v1/me",
-                                   {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+        testing_support::keep_signed_in(rig);
         rig.server().default_reply("/api/v1/events", {200, kEmptyPage});
         for (const std::string event : {"ev-1", "ev-2"})
             rig.server().default_reply("/api/v1/events/" + event + "/prints", {200, kEmptyPage});

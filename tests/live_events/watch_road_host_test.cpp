@@ -25,6 +25,7 @@
 #include "support/file_content.hpp"
 #include "support/file_host_rig.hpp"
 #include "support/preset_json.hpp"
+#include "support/signed_in_host.hpp"
 #include "windows_print/received_jobs.hpp"
 
 namespace {
@@ -75,14 +76,8 @@ class WatchRoad : public ::testing::Test {
             GTEST_SKIP() << "a network namespace needs root";
         ASSERT_EQ(files_->failure(), "");
         rig.trust_also(files_->ca_file());
-        rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
-                         R"(","refresh_token":"rt-stored"})");
+        testing_support::keep_signed_in(rig);
         auto& server = rig.server();
-        server.default_reply(
-            "/api/oauth/token",
-            {200,
-             R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
-        server.default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
         server.default_reply("/api/v1/events", {200, page_of({}).dump()});
         std::map<std::string, std::vector<Json>> listed;
         for (const auto& [event, id, copies] : kSheets) {

@@ -9,6 +9,18 @@
 
 namespace testing_support {
 
+// The stored session of account 7, "Ada", with the fake service answering every refresh and profile
+// read of the host started next.
+inline void keep_signed_in(AccountRig& rig) {
+    rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
+                     R"(","refresh_token":"rt-stored"})");
+    rig.server().default_reply(
+        "/api/oauth/token",
+        {200,
+         R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})"});
+    rig.server().default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
+}
+
 inline std::unique_ptr<AccountHost> start_signed_in_host(AccountRig& rig) {
     rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
                      R"(","refresh_token":"rt-stored"})");
