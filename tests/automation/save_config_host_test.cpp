@@ -16,6 +16,7 @@
 
 #include "platform/file_instance_lock.hpp"
 #include "scratch.hpp"
+#include "support/preset_json.hpp"
 #include "support/test_host.hpp"
 
 namespace {
@@ -60,13 +61,9 @@ class SaveConfigHost : public ::testing::Test {
   protected:
     SaveConfigHost() {
         write_file(data / "state.json",
-                   Json({{"schemaVersion", 1},
-                         {"presets",
-                          {preset("p1", "q1", 210), preset("p2", "q2", 210.4),
-                           preset("wide", "q3", 240), preset("unsaved", "q4", 210, false)}},
-                         {"selectedPresetId", nullptr},
-                         {"jobs", Json::array()}})
-                       .dump(2));
+                   testing_support::state_file_json(Json::array(
+                       {preset("p1", "q1", 210), preset("p2", "q2", 210.4),
+                        preset("wide", "q3", 240), preset("unsaved", "q4", 210, false)})));
     }
 
     std::unique_ptr<testing_support::TestHost> start_host() const {

@@ -38,17 +38,12 @@ class StartHost : public ::testing::Test {
         host = rig.start_host();
         testing_support::write_file(
             rig.data() / "state.json",
-            Json({{"schemaVersion", 1},
-                  {"presets",
-                   {preset_json("photo", test_printers::photo),
-                    preset_json("twin", test_printers::twin),
-                    preset_json("same-device", test_printers::rejecting),
-                    preset_json("office", test_printers::office,
-                                {.width_mm = 210, .height_mm = 297}),
-                    preset_json("unsaved", test_printers::photo, {.saved = false})}},
-                  {"selectedPresetId", nullptr},
-                  {"jobs", Json::array()}})
-                .dump(2));
+            testing_support::state_file_json(Json::array(
+                {preset_json("photo", test_printers::photo),
+                 preset_json("twin", test_printers::twin),
+                 preset_json("same-device", test_printers::rejecting),
+                 preset_json("office", test_printers::office, {.width_mm = 210, .height_mm = 297}),
+                 preset_json("unsaved", test_printers::photo, {.saved = false})})));
     }
 
     fs::path folder(bool simulate) const {

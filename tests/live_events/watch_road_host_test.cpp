@@ -91,16 +91,12 @@ class WatchRoad : public ::testing::Test {
         host = rig.start_host();
         testing_support::write_file(
             rig.data() / "state.json",
-            Json({{"schemaVersion", 1},
-                  {"presets",
-                   {preset_json("photo", test_printers::photo),
-                    preset_json("twin", test_printers::twin),
-                    preset_json("rejecting", test_printers::rejecting),
-                    // The 40-pixel sheet at 1 dpi is far larger than the paper.
-                    preset_json("huge", test_printers::photo, {.png_dpi = 1.0})}},
-                  {"selectedPresetId", nullptr},
-                  {"jobs", Json::array()}})
-                .dump(2));
+            testing_support::state_file_json(
+                Json::array({preset_json("photo", test_printers::photo),
+                             preset_json("twin", test_printers::twin),
+                             preset_json("rejecting", test_printers::rejecting),
+                             // The 40-pixel sheet at 1 dpi is far larger than the paper.
+                             preset_json("huge", test_printers::photo, {.png_dpi = 1.0})})));
         for (const auto& [id, queue] : std::vector<std::pair<std::string, std::string>>{
                  {"photo", test_printers::photo},
                  {"twin", test_printers::twin},

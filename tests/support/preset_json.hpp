@@ -44,4 +44,13 @@ inline nlohmann::json preset_json(const std::string& id, const std::string& queu
             {"snapshotId", shape.saved ? Json("snapshot-" + id) : Json(nullptr)}};
 }
 
+// A state.json holding these presets, none selected and no jobs.
+inline std::string state_file_json(nlohmann::json presets) {
+    return nlohmann::json({{"schemaVersion", 1},
+                           {"presets", std::move(presets)},
+                           {"selectedPresetId", nullptr},
+                           {"jobs", nlohmann::json::array()}})
+        .dump(2);
+}
+
 }  // namespace testing_support
