@@ -218,6 +218,7 @@ bool is_window_operation(std::string_view name) {
 
 Status run_window(const WindowSettings& settings, WindowCallbacks callbacks) {
     const std::string origin = settings.scheme + "://" + settings.host;
+    FileScope in_file_scope = callbacks.in_file_scope;
     Window window{.settings = settings,
                   .callbacks = std::move(callbacks),
                   .origin = origin,
@@ -225,9 +226,8 @@ Status run_window(const WindowSettings& settings, WindowCallbacks callbacks) {
                   .files = {.scheme = settings.file_scheme,
                             .host = settings.host,
                             .page_origin = origin,
-                            .in_scope = {}},
+                            .in_scope = std::move(in_file_scope)},
                   .control = {}};
-    window.files.in_scope = window.callbacks.in_file_scope;
     gtk::Object<WebKitWebContext> context = make_context(window);
     // One content manager per view, so the command handler knows which view a message came from.
     gtk::Object<WebKitUserContentManager> content(webkit_user_content_manager_new());
