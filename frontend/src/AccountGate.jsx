@@ -2,6 +2,7 @@
 // holds no credential; every account fact comes from the back end's account view.
 import { createContext, useCallback, useContext, useEffect, useRef, useState } from 'react';
 import logo from './assets/corvanta-logo.svg';
+import printersArt from './assets/welcome-printers.svg';
 import { invoke } from './ipc.js';
 import { accountErrorText, signInMessage } from './account.js';
 import { usePolledAnswer } from './polling.js';
@@ -37,10 +38,7 @@ function Checking() {
 function PrinterArt() {
   return (
     <div className="print-welcome-art print-printer-art" aria-hidden="true">
-      <svg viewBox="0 0 120 90" width="240" height="180" fill="none" stroke="currentColor" strokeWidth="3">
-        <rect x="20" y="30" width="80" height="36" rx="6" />
-        <path d="M34 30V10h52v20M34 56h52v26H34z" />
-      </svg>
+      <img src={printersArt} alt="" />
     </div>
   );
 }
@@ -76,7 +74,9 @@ function SignInScreen({ account, pendingPage }) {
             <img src={logo} alt="CORVANTA" />
             <span className="oauth-product">PRINT</span>
           </div>
-          <h1>Simple printing.</h1>
+          <h1>
+            Simple <span>printing.</span>
+          </h1>
           <p>Print photo sheets manually, or automatically from a folder, Dropbox or your live events.</p>
           <button type="button" className="oauth-primary" disabled={action !== null} onClick={() => runAction('auth_sign_in', 'in')}>
             {signingIn ? 'Continue in your browser…' : 'Sign in or create an account'}

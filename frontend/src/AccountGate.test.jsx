@@ -93,6 +93,11 @@ describe('account gate', () => {
     expect(screen.getByRole('heading', { name: 'Simple printing.' })).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByText('the shell')).toBeNull();
+    // The printers picture is decoration only: no name, and nothing for assistive technology.
+    const picture = document.querySelector('.print-welcome-art.print-printer-art');
+    expect(picture.getAttribute('aria-hidden')).toBe('true');
+    expect(picture.querySelector('img').getAttribute('alt')).toBe('');
+    expect(screen.getAllByRole('img').map((image) => image.getAttribute('alt'))).toEqual(['CORVANTA']);
     expect(calls.map((call) => call.cmd)).toEqual(['auth_session']);
   });
 

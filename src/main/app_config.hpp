@@ -21,6 +21,8 @@ inline constexpr std::string_view production_identifier = "com.corvanta.assist";
 // The app's own origin, from which the window serves the embedded front end.
 inline constexpr std::string_view app_scheme = "corvanta";
 inline constexpr std::string_view app_host = "localhost";
+// The local-file protocol's scheme, on the same host: <scheme>://localhost/<absolute path>.
+inline constexpr std::string_view file_scheme = "corvanta-file";
 
 struct SemanticVersion {
     std::uint64_t major = 0;

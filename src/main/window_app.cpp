@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "main/window_operations.hpp"
+
 namespace app {
 namespace {
 
@@ -23,7 +25,8 @@ std::filesystem::path cache_folder(const AppContext& context,
 platform::WindowSettings window_settings(const WindowRun& run) {
     const AppContext& context = run.context;
     const WindowConfig& window = context.config.window;
-    return {.title = window.title,
+    return {.label = window.label,
+            .title = window.title,
             .width = window.width,
             .height = window.height,
             .min_width = window.min_width,
@@ -33,6 +36,7 @@ platform::WindowSettings window_settings(const WindowRun& run) {
             .scheme = std::string(app_scheme),
             .host = std::string(app_host),
             .start_path = window.content,
+            .file_scheme = std::string(file_scheme),
             .storage_dir = run.data_folder / "webview",
             .cache_dir = cache_folder(context, run.data_folder),
             .developer_tools = context.config.developer_tools,
@@ -50,6 +54,17 @@ Status run_main_window(WindowRun run) {
             return platform::SchemeResponse{std::move(answer.bytes), std::move(answer.media_type)};
         },
         .invoke = std::move(run.invoke),
+        .window_operation =
+            [&access = run.context.access](const platform::WindowOperationCall& call,
+                                           platform::WindowControl& window,
+                                           platform::InvokeReply reply) {
+                answer_window_operation(access, call, window, reply);
+            },
+        .in_file_scope =
+            [&config = run.context.config,
+             data_folder = run.data_folder](const std::filesystem::path& file) {
+                return in_file_scope(config, data_folder, file);
+            },
         .on_close_requested = std::move(run.on_close_requested)};
     return platform::run_window(settings, std::move(callbacks));
 }

@@ -10,17 +10,76 @@
 #include "platform/gtk_handles.hpp"
 #include "platform/gtk_window_drops.hpp"
 #include "platform/webkit_bridge.hpp"
+#include "platform/webkit_file_scheme.hpp"
 #include "platform/webkit_test_control.hpp"
 
 namespace platform {
 namespace {
+
+// The window operations act on the GTK window; its full-screen state is what the window manager
+// last reported.
+class GtkWindowControl final : public WindowControl {
+  public:
+    void attach(GtkWindow* window) {
+        window_ = window;
+        g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this);
+    }
+    void set_fullscreen(bool fullscreen) override {
+        if (fullscreen) {
+            gtk_window_fullscreen(window_);
+        } else {
+            gtk_window_unfullscreen(window_);
+        }
+    }
+    bool is_fullscreen() const override { return fullscreen_; }
+    std::string title() const override {
+        const char* title = gtk_window_get_title(window_);
+        return title != nullptr ? title : "";
+    }
+
+  private:
+    static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+        static_cast<GtkWindowControl*>(data)->fullscreen_ =
+            (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        return FALSE;
+    }
+
+    GtkWindow* window_ = nullptr;
+    bool fullscreen_ = false;
+};
 
 struct Window {
     const WindowSettings& settings;
     WindowCallbacks callbacks;
     std::string origin;
     webkit_bridge::Bridge bridge;
+    webkit_file_scheme::FileScheme files;
+    GtkWindowControl control;
 };
+
+// scheme://host[:port] of an address, or the whole address when it has no such part.
+std::string origin_of(std::string_view uri) {
+    const std::size_t authority = uri.find("://");
+    if (authority == std::string_view::npos)
+        return std::string(uri);
+    return std::string(uri.substr(0, uri.find('/', authority + 3)));
+}
+
+// Window operations go to their handler with the page's origin; everything else is a command.
+InvokeHandler route_invocations(Window& window, WebKitWebView* view) {
+    return [&window, view](std::string name, std::string args_json, InvokeReply reply) {
+        if (!is_window_operation(name)) {
+            window.callbacks.invoke(std::move(name), std::move(args_json), std::move(reply));
+            return;
+        }
+        const char* uri = webkit_web_view_get_uri(view);
+        const WindowOperationCall call{.operation = std::move(name),
+                                       .args_json = std::move(args_json),
+                                       .window_label = window.settings.label,
+                                       .origin = origin_of(uri != nullptr ? uri : "")};
+        window.callbacks.window_operation(call, window.control, std::move(reply));
+    };
+}
 
 bool is_app_address(const Window& window, std::string_view uri) {
     return uri.starts_with(window.origin + "/");
@@ -147,13 +206,28 @@ gtk::Object<WebKitWebContext> make_context(Window& window) {
                                            on_scheme_request, &window, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(context.get()), settings.scheme.c_str());
+    webkit_file_scheme::install(context.get(), window.files);
     return context;
 }
 
 }  // namespace
 
+bool is_window_operation(std::string_view name) {
+    return name.find(':') != std::string_view::npos;
+}
+
 Status run_window(const WindowSettings& settings, WindowCallbacks callbacks) {
-    Window window{settings, std::move(callbacks), settings.scheme + "://" + settings.host, {}};
+    const std::string origin = settings.scheme + "://" + settings.host;
+    FileScope in_file_scope = callbacks.in_file_scope;
+    Window window{.settings = settings,
+                  .callbacks = std::move(callbacks),
+                  .origin = origin,
+                  .bridge = {},
+                  .files = {.scheme = settings.file_scheme,
+                            .host = settings.host,
+                            .page_origin = origin,
+                            .in_scope = std::move(in_file_scope)},
+                  .control = {}};
     gtk::Object<WebKitWebContext> context = make_context(window);
     // One content manager per view, so the command handler knows which view a message came from.
     gtk::Object<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -165,12 +239,13 @@ Status run_window(const WindowSettings& settings, WindowCallbacks callbacks) {
     webkit_settings_set_enable_developer_extras(view_settings, settings.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
 
-    window.bridge = {view, window.origin, window.callbacks.invoke};
+    window.bridge = {view, window.origin, route_invocations(window, view)};
     webkit_bridge::install(content.get(), window.bridge);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
     gtk_window_drops::install(view);
 
     GtkWidget* top = make_window(window);
+    window.control.attach(GTK_WINDOW(top));
     gtk_container_add(GTK_CONTAINER(top), view_widget);
     if (settings.test_control)
         webkit_test_control::start(GTK_WINDOW(top), view);

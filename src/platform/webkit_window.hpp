@@ -1,6 +1,8 @@
 #pragma once
 // The application's one window: a GTK window whose web view shows the front end from the app's own
-// scheme and hands the page's command invocations to the back end. Knows nothing of the commands.
+// scheme, hands the page's command invocations to the back end, offers the page a few of the
+// window's own operations and answers files of the disk that the caller lets it. Knows nothing of
+// the commands, of who may call what, nor of which files those are.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,7 +30,35 @@ using InvokeReply = std::function<void(bool ok, std::string json_or_error)>;
 using InvokeHandler =
     std::function<void(std::string name, std::string args_json, InvokeReply reply)>;
 
+// An invocation whose name has the form "module:operation" is a call of one of the window's own
+// operations; the application's command names never hold a colon.
+bool is_window_operation(std::string_view name);
+
+struct WindowOperationCall {
+    std::string operation;  // "module:operation"
+    std::string args_json;
+    std::string window_label;
+    std::string origin;  // scheme://host of the page that called, from the view's address
+};
+
+// What the page's window operations act on; valid while the window is shown, on the GUI thread.
+class WindowControl {
+  public:
+    virtual ~WindowControl() = default;
+    virtual void set_fullscreen(bool fullscreen) = 0;
+    virtual bool is_fullscreen() const = 0;
+    virtual std::string title() const = 0;
+};
+
+// Called on the GUI thread; decides whether the call is allowed and answers it through `reply`.
+using WindowOperationHandler =
+    std::function<void(const WindowOperationCall& call, WindowControl& window, InvokeReply reply)>;
+
+// Whether the local-file protocol may answer this file of the disk (already made canonical).
+using FileScope = std::function<bool(const std::filesystem::path& file)>;
+
 struct WindowSettings {
+    std::string label;
     std::string title;
     int width = 0;
     int height = 0;
@@ -41,6 +71,8 @@ struct WindowSettings {
     std::string scheme;
     std::string host;
     std::string start_path;
+    // The local-file protocol: file_scheme://host/<percent-encoded absolute path>.
+    std::string file_scheme;
     // Where the web view keeps its browsing data between runs.
     std::filesystem::path storage_dir;
     std::filesystem::path cache_dir;
@@ -52,6 +84,8 @@ struct WindowSettings {
 struct WindowCallbacks {
     SchemeHandler serve;
     InvokeHandler invoke;
+    WindowOperationHandler window_operation;
+    FileScope in_file_scope;
     // The user asked to close the window; runs on the GUI thread before the window goes away.
     std::function<void()> on_close_requested;
 };

@@ -6,7 +6,11 @@ control on standard input, then checks that the window appears with its configur
 that the page loads from the embedded front end at the app's origin, that commands round-trip
 through the page with the same answers as the test host gives, that nothing outside the app's top
 frame reaches the commands, that closing the window with a dialog open ends the application, and
-saves a screenshot. The installed application (corvanta-print) must refuse the test control.
+saves a screenshot. Under a window manager, the page switches the window to full screen and back,
+may not retitle, move, resize or close it, and reads files of the booth folders, but no other file,
+through the local-file protocol. Screenshots of the sign-in, checking, account-menu and Assistant
+screens are kept beside the first one. The installed application (corvanta-print) must refuse the
+test control.
 
 usage: window_smoke_test.py <corvanta-print-test-window> <corvanta-print> <corvanta-test-host>
                             <screenshot.png>
@@ -21,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -44,6 +49,11 @@ SHELL_TABS = ["Manual", "Watch folder", "Events", "Assistant", "History", "Print
 DROP_REFUSAL = "Choose one PDF, PNG or JPG file at a time."
 
 failures = []
+
+# A 1x1 PNG, as the booth folders hold.
+TINY_PNG = (b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00"
+            b"\x90wS\xde\x00\x00\x00\x0cIDATx\x9cc\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef"
+            b"\x00\x00\x00\x00IEND\xaeB`\x82")
 
 
 def check(condition, what):
@@ -218,16 +228,27 @@ def window_environment(temp):
     return env
 
 
-def check_sign_in(window, desktop):
+def save_screen(window, path, what):
+    """A screenshot of the window once its images are decoded and a few frames have been drawn."""
+    window.wait_for("return [...document.images].every((image) => image.complete && image.naturalWidth > 0)")
+    window.eval("for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));"
+                " await new Promise((later) => setTimeout(later, 300)); return true")
+    window.send("snapshot " + path)
+    check(window.line().startswith("SNAPSHOT ") and shows_something(path), f"a screenshot of {what} is saved")
+
+
+def check_sign_in(window, desktop, shots):
     """The window opens on the sign-in screen and reaches the shell once signed in."""
     window.wait_for("return document.querySelector('button.oauth-primary') !== null")
     screen = window.eval("""return { button: document.querySelector('button.oauth-primary').textContent,
         tabs: document.querySelectorAll('[role=tab]').length }""")
     check(screen["button"].startswith("Sign in or create an account") and screen["tabs"] == 0,
           f"the window opens on the sign-in screen: {screen}")
+    save_screen(window, os.path.join(shots, "window-sign-in.png"), "the sign-in screen")
     check(desktop.sign_in(window) == 200, "the sign-in callback is answered")
     window.eval("document.querySelector('.account-button').click(); return true")
     account = window.wait_for("return document.querySelector('.account-identity')?.textContent")
+    save_screen(window, os.path.join(shots, "window-account-menu.png"), "the open account menu")
     window.eval("document.querySelector('.account-button').click(); return true")
     check(account == "Ada Exampleada@example.test", f"the account menu names the account: {account!r}")
 
@@ -237,6 +258,7 @@ def run_checks(app, installed_app, test_host, screenshot, temp):
     desktop = SignedInDesktop(temp, env)
     try:
         check_window(app, installed_app, test_host, screenshot, temp, env, desktop)
+        check_page_interface(app, env, desktop, os.path.dirname(screenshot))
     finally:
         desktop.close()
 
@@ -248,7 +270,7 @@ def check_window(app, installed_app, test_host, screenshot, temp, env, desktop):
               f"the window titled {TITLE!r} appears at {WIDTH}x{HEIGHT}")
         check(minimum_size() == (920, 680), "the window cannot be made smaller than 920x680")
 
-        check_sign_in(window, desktop)
+        check_sign_in(window, desktop, os.path.dirname(screenshot))
         page = window.eval("""return { href: location.href, title: document.title,
             tabs: [...document.querySelectorAll('.app-sidebar [role=tab]')].map((t) => t.textContent),
             heading: document.querySelector('#panel-manual h1')?.textContent, secure: isSecureContext,
@@ -366,6 +388,120 @@ def check_window(app, installed_app, test_host, screenshot, temp, env, desktop):
     with open(installed_app, "rb") as binary:
         check(b"--cloud-" not in binary.read(), "the installed application has no account options")
     check_damaged_state_is_shown(installed_app, env, temp)
+
+
+def window_manager(env):
+    """A window manager on the display, once it has taken over: full screen is its to grant."""
+    manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while "window id" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                            capture_output=True, text=True).stdout:
+        if time.monotonic() > deadline or manager.poll() is not None:
+            raise RuntimeError("the window manager did not start")
+        time.sleep(0.05)
+    return manager
+
+
+def file_address(path, safe="/"):
+    return "corvanta-file://localhost" + urllib.parse.quote(path, safe=safe)
+
+
+def page_fetch(window, address):
+    """What the page's fetch of the address gives: status, media type and bytes, or a refusal."""
+    return window.eval(f"""
+        try {{
+            const answer = await fetch({json.dumps(address)});
+            const bytes = [...new Uint8Array(await answer.arrayBuffer())];
+            return {{ status: answer.status, type: answer.headers.get('content-type'), bytes }};
+        }} catch (error) {{ return {{ refused: String(error) }}; }}""")
+
+
+def check_full_screen(window):
+    switched = page_answer(window, "window:set-fullscreen", {"fullscreen": True})
+    full = window.wait_for("""return (await window.__corvanta.invoke('window:is-fullscreen'))
+        && innerWidth === 1280 && innerHeight === 1024 && [innerWidth, innerHeight]""")
+    check(switched == {"ok": None} and full == [1280, 1024],
+          f"the page switches the window to full screen: {switched} {full}")
+    back = page_answer(window, "window:set-fullscreen", {"fullscreen": False})
+    normal = window.wait_for(f"""return !(await window.__corvanta.invoke('window:is-fullscreen'))
+        && innerWidth === {WIDTH} && innerHeight === {HEIGHT} && [innerWidth, innerHeight]""")
+    check(back == {"ok": None} and normal == [WIDTH, HEIGHT],
+          f"and back to its size: {back} {normal}")
+
+
+def check_refused_operations(window):
+    for name, args in [("window:set-title", {"title": "Renamed"}), ("window:close", {}),
+                       ("window:set-size", {"width": 400, "height": 300}),
+                       ("window:set-position", {"x": 10, "y": 10})]:
+        answer = page_answer(window, name, args)
+        check(answer == {"error": f"{name} is not allowed for this page."},
+              f"the page may not call {name}: {answer}")
+    title = subprocess.run(["xprop", "-name", TITLE, "WM_NAME"], capture_output=True, text=True).stdout
+    check(f'"{TITLE}"' in title and page_answer(window, "window:title", {}) == {"ok": TITLE}
+          and window_geometry() == (WIDTH, HEIGHT),
+          f"after the refused calls the window is still shown with its title and size: {title.strip()}")
+
+
+def check_local_files(window, data_dir):
+    folder = os.path.join(data_dir, "booth", "sessions", "2026-01-02")
+    os.makedirs(folder, exist_ok=True)
+    photo = os.path.join(folder, "strip 1.png")
+    with open(photo, "wb") as out:
+        out.write(TINY_PNG)
+    answered = page_fetch(window, file_address(photo))
+    check(answered.get("status") == 200 and answered.get("type") == "image/png"
+          and bytes(answered.get("bytes", [])) == TINY_PNG,
+          "a file two folders deep in the booth folder is answered through the local-file protocol: "
+          + json.dumps({key: value for key, value in answered.items() if key != "bytes"}))
+    state = os.path.join(data_dir, "state.json")
+    for what, address in [("state.json", file_address(state)),
+                          ("state.json by way of the booth folder",
+                           file_address(os.path.join(data_dir, "booth", "..", "state.json"), safe="")),
+                          ("a file outside the data folder", file_address(os.path.abspath(__file__)))]:
+        refused = page_fetch(window, address)
+        check("refused" in refused, f"{what} is refused through the local-file protocol: {refused}")
+
+
+def check_page_interface(app, env, desktop, shots):
+    """The page's window operations and its local files, in a window under a window manager."""
+    data_dir = os.path.join(env["XDG_DATA_HOME"], "com.corvanta.assist")
+    state = os.path.join(data_dir, "state.json")
+    if not os.path.exists(state):
+        with open(state, "w") as out:
+            json.dump({"schemaVersion": 1, "presets": [], "selectedPresetId": None, "jobs": []}, out)
+    manager = window_manager(env)
+    # The next start restores the stored session; a slow account service keeps the checking
+    # screen up long enough to be seen.
+    desktop.service.command({"op": "reply", "path": "/api/oauth/token", "status": 200, "delay": 4,
+                             "body": json.dumps({"access_token": "at-1", "refresh_token": "rt-1",
+                                                 "token_type": "bearer", "expires_in": 3600})})
+    window = Window(app, env, desktop.window_options())
+    try:
+        window.wait_for("return document.querySelector('.oauth-welcome [role=status]')?.textContent"
+                        " === 'Checking your account…'")
+        save_screen(window, os.path.join(shots, "window-checking.png"), "the checking screen")
+        window.wait_for("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
+                        " === 'false'", timeout=30.0)
+        check(window_geometry() == (WIDTH, HEIGHT), "under a window manager the window opens at its size")
+        check_full_screen(window)
+        check_refused_operations(window)
+        check_local_files(window, data_dir)
+        window.eval("[...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'Assistant')"
+                    ".click(); return true")
+        window.wait_for("return document.querySelector('#panel-assistant:not([hidden]) .assistant-panel')"
+                        " !== null")
+        save_screen(window, os.path.join(shots, "window-assistant.png"), "the Assistant tab")
+        name = window.eval("return document.querySelector('.account-identity')?.textContent ?? null")
+        check(name is None, "the account menu is closed")
+        window.send("close")
+        check(window.process.wait(timeout=30) == 0, "closing the window under a window manager ends it")
+    finally:
+        if window.process.poll() is None:
+            window.process.kill()
+            window.process.wait()
+        manager.kill()
+        manager.wait()
 
 
 def check_damaged_state_is_shown(installed_app, env, temp):
