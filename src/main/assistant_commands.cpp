@@ -55,6 +55,8 @@ platform::Task<CommandReply> assistant_start_command(CommandContext context, Arg
         .allow_lan = arguments.value("allowLan").get<bool>(),
         .preset_ids = arguments.value("presetIds").get<std::vector<std::string>>(),
         .accept_margin_clipping = arguments.optional<bool>("acceptMarginClipping")};
+    if (Status valid = assistant::validate_start_request(request); !valid)
+        co_return fail(valid.error());
     // An install holds the lock from its job-source test until the process ends: a start that
     // comes meanwhile runs after a failed install, or never.
     const auto held = co_await context.backend->backend_lock->wait();

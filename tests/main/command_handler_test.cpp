@@ -79,11 +79,11 @@ TEST_F(CommandHandlerTest, BytesPayloadIsRefusedAtTheFirstParameter) {
 
 TEST_F(CommandHandlerTest, TwelveCommandsAnswerOnTheInvokingThreadTheRestFromTasks) {
     const std::set<std::string> on_invoking_thread{
-        "stop_automation",    "get_automation_state",
-        "booth_read_cube",    "booth_capture_capabilities",
-        "update_preferences", "update_status",
-        "live_events_stop",   "assistant_status",
-        "assistant_stop",     "auth_cancel",
+        "stop_automation",     "get_automation_state",
+        "booth_read_cube",     "booth_capture_capabilities",
+        "update_preferences",  "update_status",
+        "live_events_stop",    "assistant_status",
+        "assistant_stop",      "auth_cancel",
         "auth_reopen_browser", "auth_pending_url"};
     app::CommandHandler handler(context);
     std::size_t commands = 0;
