@@ -130,10 +130,16 @@ Result<json::Tree> assistant_status(const AssistantRuntime& runtime) {
     return status(*runtime.running_);
 }
 
-Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runtime,
-                                   const StartRequest& request) {
+Status validate_start_request(const StartRequest& request) {
     if (!arguments_valid(request))
         return fail("Choose a port from 1024 and at least one allowed preset");
+    return {};
+}
+
+Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runtime,
+                                   const StartRequest& request) {
+    if (Status valid = validate_start_request(request); !valid)
+        return fail(valid.error());
     const std::lock_guard held(runtime.mutex_);
     if (runtime.poisoned_)
         return fail(std::string(poisoned_text));

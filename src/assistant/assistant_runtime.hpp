@@ -62,6 +62,8 @@ class AssistantRuntime {
 
 // The status object of the started receiver, or {"running": false}.
 Result<json::Tree> assistant_status(const AssistantRuntime& runtime);
+// The argument test that a start makes first, before it takes any lock.
+Status validate_start_request(const StartRequest& request);
 Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runtime,
                                    const StartRequest& request);
 // Succeeds also when none is started; never waits for a request or a print in progress.

@@ -42,7 +42,7 @@ CommandReply assistant_status_command(const CommandContext& context, const Argum
     return reply_of(assistant::assistant_status(*context.backend->assistant_runtime));
 }
 
-CommandReply assistant_start_command(const CommandContext& context, const Arguments& arguments) {
+platform::Task<CommandReply> assistant_start_command(CommandContext context, Arguments arguments) {
     const assistant::AppHandle handle{.data_dir = context.backend->data_dir,
                                       .backend_lock = context.backend->backend_lock,
                                       .runtime = context.runtime,
@@ -55,8 +55,16 @@ CommandReply assistant_start_command(const CommandContext& context, const Argume
         .allow_lan = arguments.value("allowLan").get<bool>(),
         .preset_ids = arguments.value("presetIds").get<std::vector<std::string>>(),
         .accept_margin_clipping = arguments.optional<bool>("acceptMarginClipping")};
-    return reply_of(
-        assistant::assistant_start(handle, *context.backend->assistant_runtime, request));
+    if (Status valid = assistant::validate_start_request(request); !valid)
+        co_return fail(valid.error());
+    // An install holds the lock from its job-source test until the process ends: a start that
+    // comes meanwhile runs after a failed install, or never.
+    const auto held = co_await context.backend->backend_lock->wait();
+    auto start = [&] {
+        return assistant::assistant_start(handle, *context.backend->assistant_runtime, request);
+    };
+    auto started = co_await platform::run_blocking(*context.runtime, start);
+    co_return reply_of(std::move(started));
 }
 
 CommandReply assistant_stop_command(const CommandContext& context, const Arguments&) {

@@ -290,7 +290,7 @@ const std::array<Command, 76> commands{{
     // Assistant.
     {"assistant_jobs", task, {}, nullptr, assistant_jobs_command},
     {"assistant_status", here, {}, assistant_status_command},
-    {"assistant_start", here, assistant_start, assistant_start_command},
+    {"assistant_start", task, assistant_start, nullptr, assistant_start_command},
     {"assistant_stop", here, {}, assistant_stop_command},
     // Account.
     {"auth_sign_out", task, {}, nullptr, auth_sign_out_command},

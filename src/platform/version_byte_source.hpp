@@ -1,12 +1,9 @@
 #pragma once
-// Where the version-resource reader takes an installer's bytes from: a file read in place (pread)
-// or, for the fuzzer and tests, bytes in memory. A read outside the bytes answers false.
+// Where the version-resource reader takes an installer's bytes from. The updater reads them from
+// the very buffer it verified and starts, never from a file that may have changed since. A read
+// outside the bytes answers false.
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <span>
-
-#include "platform/file_descriptor.hpp"
 
 namespace platform {
 
@@ -26,19 +23,6 @@ class BufferByteSource final : public ByteSource {
 
   private:
     std::span<const std::uint8_t> bytes_;
-};
-
-class FileByteSource final : public ByteSource {
-  public:
-    // A regular file opened without blocking; none for anything else or a failed open.
-    static std::optional<FileByteSource> open(const std::filesystem::path& path);
-    std::uint64_t size() const override { return size_; }
-    bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override;
-
-  private:
-    FileByteSource(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
-    UniqueFd fd_;
-    std::uint64_t size_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/version_resource.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -161,23 +162,17 @@ std::optional<VersionBlockPlace> find_version_block(const ByteSource& source) {
     return VersionBlockPlace{*offset, size};
 }
 
-std::uint32_t file_version_info_size(const std::filesystem::path& path) {
-    const auto source = FileByteSource::open(path);
-    if (!source)
-        return 0;
-    const auto place = find_version_block(*source);
+std::uint32_t version_info_size(const ByteSource& source) {
+    const auto place = find_version_block(source);
     return place ? place->size : 0;
 }
 
-bool file_version_info(const std::filesystem::path& path, std::span<std::uint8_t> buffer) {
-    const auto source = FileByteSource::open(path);
-    if (!source)
-        return false;
-    const auto place = find_version_block(*source);
+bool version_info(const ByteSource& source, std::span<std::uint8_t> buffer) {
+    const auto place = find_version_block(source);
     if (!place)
         return false;
     const std::size_t count = std::min<std::size_t>(buffer.size(), place->size);
-    return source->read(place->offset, buffer.first(count));
+    return source.read(place->offset, buffer.first(count));
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
-// The Windows version API over our own reader: the VS_VERSIONINFO block of a PE file's resources
+// The Windows version API over our own reader: the VS_VERSIONINFO block of a PE image's resources
 // (type 16, name 1, its first language) and the sub-block queries of VerQueryValueW.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,10 +17,11 @@ struct VersionBlockPlace {
 };
 std::optional<VersionBlockPlace> find_version_block(const ByteSource& source);
 
-// GetFileVersionInfoSizeW: the block's size, 0 for a missing or unreadable file or none in it.
-std::uint32_t file_version_info_size(const std::filesystem::path& path);
-// GetFileVersionInfoW: fills `buffer` with the block's first bytes; false when that fails.
-bool file_version_info(const std::filesystem::path& path, std::span<std::uint8_t> buffer);
+// GetFileVersionInfoSizeW over bytes: the block's size, 0 when they hold none.
+std::uint32_t version_info_size(const ByteSource& source);
+// GetFileVersionInfoW over bytes: fills `buffer` with the block's first bytes; false when that
+// fails.
+bool version_info(const ByteSource& source, std::span<std::uint8_t> buffer);
 
 // VerQueryValueW: the value of the node named by `sub_block` ("\" and keys joined by "\", keys
 // compared ignoring ASCII case), and its reported length: UTF-16 units for a text node, bytes for

@@ -137,10 +137,11 @@ platform::Task<::Status> check_body(Runtime& runtime, platform::AsyncRuntime& as
         co_return verified;
     if (::Status stored_files = store(root, update, bytes_of(installer)); !stored_files)
         co_return stored_files;
-    installer = {};
     runtime.set("verifying", verifying_message);
-    auto identify = [&runtime, root, version = update.version] {
-        return runtime.identify(root, version);
+    // The identity is read from the bytes that verified: the stored file can be replaced by any
+    // process of this user from the moment it is written.
+    auto identify = [&runtime, &installer, version = update.version] {
+        return runtime.identify(bytes_of(installer), version);
     };
     auto identified = co_await platform::run_blocking(async, std::move(identify));
     if (!identified)

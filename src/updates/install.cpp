@@ -64,7 +64,8 @@ InstallerStarter facility_installer(const UpdateSettings& settings) {
         return fail(std::string(unavailable_text));
     const std::string key = TRY(pubkey(runtime.settings().pubkey));
     TRY(verify(bytes_of(installer.bytes), update->signature, key));
-    TRY(validate_bundle(root, update->version));
+    // The bytes that verified are the ones tested and started; the file is not opened again.
+    TRY(windows_update::validate(bytes_of(installer.bytes), update->version));
     runtime.set("installing", installing_message);
     if (!installing.start(installer.bytes, restart))
         return fail(std::string(install_failed_text));

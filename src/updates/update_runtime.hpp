@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,12 +71,12 @@ class Runtime {
     // Set when the process ends: transfers stop at their next progress call, the schedule stops.
     std::atomic<bool> stopping{false};
 
-    // What a check reads `lastChecked` from and how it tests the stored installer's identity;
+    // What a check reads `lastChecked` from and how it tests the verified installer's identity;
     // tests replace them to set the clock or to hold the check while it verifies.
     std::function<std::chrono::system_clock::time_point()> wall_clock =
         std::chrono::system_clock::now;
-    std::function<::Status(const std::filesystem::path& folder, std::string_view version)>
-        identify = validate_bundle;
+    std::function<::Status(std::span<const std::uint8_t> installer, std::string_view version)>
+        identify = windows_update::validate;
 
   private:
     std::filesystem::path data_dir_;

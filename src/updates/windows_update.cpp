@@ -86,12 +86,13 @@ Result<std::string> string_value(std::span<const std::uint8_t> block, const std:
 
 }  // namespace
 
-::Status validate(const std::filesystem::path& installer, std::string_view announced_version) {
-    const std::uint32_t size = platform::file_version_info_size(installer);
+::Status validate(std::span<const std::uint8_t> installer, std::string_view announced_version) {
+    const platform::BufferByteSource source(installer);
+    const std::uint32_t size = platform::version_info_size(source);
     if (size < 1 || size > kMaxInfoSize)
         return fail("The update has no valid installer identity.");
     std::vector<std::uint8_t> block(size, 0);
-    if (!platform::file_version_info(installer, block))
+    if (!platform::version_info(source, block))
         return fail("Could not read installer identity.");
     const platform::VersionValue translation = TRY(query(block, u"\\VarFileInfo\\Translation"));
     if (translation.length < 4 || translation.bytes.size() < 4)
@@ -115,11 +116,3 @@ Result<std::string> string_value(std::span<const std::uint8_t> block, const std:
 }
 
 }  // namespace windows_update
-
-namespace updates {
-
-::Status validate_bundle(const std::filesystem::path& folder, std::string_view announced_version) {
-    return windows_update::validate(folder / "pending.exe", announced_version);
-}
-
-}  // namespace updates

@@ -77,15 +77,14 @@ TEST_F(CommandHandlerTest, BytesPayloadIsRefusedAtTheFirstParameter) {
     EXPECT_EQ(*cancel.reply, nlohmann::json(nullptr));
 }
 
-TEST_F(CommandHandlerTest, ThirteenCommandsAnswerOnTheInvokingThreadTheRestFromTasks) {
+TEST_F(CommandHandlerTest, TwelveCommandsAnswerOnTheInvokingThreadTheRestFromTasks) {
     const std::set<std::string> on_invoking_thread{
-        "stop_automation",    "get_automation_state",
-        "booth_read_cube",    "booth_capture_capabilities",
-        "update_preferences", "update_status",
-        "live_events_stop",   "assistant_status",
-        "assistant_start",    "assistant_stop",
-        "auth_cancel",        "auth_reopen_browser",
-        "auth_pending_url"};
+        "stop_automation",     "get_automation_state",
+        "booth_read_cube",     "booth_capture_capabilities",
+        "update_preferences",  "update_status",
+        "live_events_stop",    "assistant_status",
+        "assistant_stop",      "auth_cancel",
+        "auth_reopen_browser", "auth_pending_url"};
     app::CommandHandler handler(context);
     std::size_t commands = 0;
     for (const app::Command& command : app::command_table()) {

@@ -1,6 +1,7 @@
 // Installing while the back end is busy, through the test host on the test printers: a long print
 // holds the back-end lock, a running hot folder is a job source. Neither lets the update start,
-// and neither is disturbed by the attempt.
+// and neither is disturbed by the attempt. A receiver start that comes during an install waits
+// for it.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -55,7 +56,23 @@ struct BusyWorld {
         std::this_thread::sleep_for(500ms);
         return std::filesystem::exists(record);
     }
+    // The runner hashes the installer before it records anything: a large one takes a while.
+    bool installer_recorded() const {
+        const auto deadline = Clock::now() + 60s;
+        while (!std::filesystem::exists(record) && Clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return std::filesystem::exists(record);
+    }
 };
+
+// The answer over POST /ipc, or null when the host ended before it answered.
+Json answer_unless_ended(std::uint16_t port, const std::string& line) {
+    try {
+        return ipc_answer(port, line);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 Json call(testing_support::TestHost& host, const std::string& command, const Json& arguments) {
     return answer(host, request_line(command, arguments));
@@ -186,6 +203,43 @@ TEST(UpdateBusyHost, AHotFolderRunKeepsTheUpdateFromInstallingOnRequestAndAtExit
               (std::vector<std::string>{"pending.exe", "pending.json"}));
     EXPECT_EQ(testing_support::read_file(busy.world.updates() / "pending.json"), pending);
     EXPECT_TRUE(file_names(busy.temporary).empty());
+}
+
+// The install reads and verifies 120 MiB while the receiver start arrives 30 ms after it: the
+// start waits for the back-end lock that the install holds until the process ends, so a receiver
+// never runs beside an installer start. Should the start come first, the install is refused.
+TEST(UpdateBusyHost, AnAssistantStartDuringAnInstallNeverRunsBesideTheInstaller) {
+    BusyWorld busy;
+    busy.world.turn_automatic_off();
+    std::vector<std::uint8_t> large = make_installer(busy.world.root() / "build" / "large");
+    large.resize(large.size() + (120u << 20), 0);
+    busy.world.offer("0.13.15", busy.world.server().installer_url("large.exe"),
+                     busy.world.serve("large.exe", large));
+    ServedHost served(busy);
+    EXPECT_EQ(answer(*served.host, R"({"cmd":"update_check"})"), Json({{"ok", nullptr}}));
+    ASSERT_EQ(status_of(*served.host)["phase"], "ready");
+    const Json start_arguments{
+        {"port", free_port()}, {"allowLan", false}, {"presetIds", Json::array({served.preset})}};
+
+    auto install =
+        std::async(std::launch::async, [&] { return answer_unless_ended(served.port, kInstall); });
+    std::this_thread::sleep_for(30ms);
+    const Json started =
+        answer_unless_ended(served.port, request_line("assistant_start", start_arguments));
+    const Json installed = install.get();
+
+    const bool receiver_ran = started.contains("ok") && started["ok"]["running"] == true;
+    const bool host_ended = installed.is_null();
+    if (host_ended) {
+        EXPECT_EQ(served.host->wait(), 0);
+    }
+    const bool installer_ran = host_ended && busy.installer_recorded();
+    EXPECT_FALSE(receiver_ran && installer_ran) << started << installed;
+    EXPECT_TRUE(receiver_ran || installer_ran) << started << installed;
+    if (!host_ended) {
+        EXPECT_TRUE(installed.contains("error")) << installed;
+        EXPECT_FALSE(busy.installer_started());
+    }
 }
 
 }  // namespace

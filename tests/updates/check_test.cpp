@@ -115,11 +115,11 @@ TEST_F(UpdateCheck, WhileTheStoredInstallerIsVerifiedThePhaseIsVerifying) {
     std::promise<void> entered;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    runtime->identify = [&entered, released](const std::filesystem::path& root,
+    runtime->identify = [&entered, released](std::span<const std::uint8_t> installer,
                                              std::string_view version) {
         entered.set_value();
         released.wait_for(20s);
-        return updates::validate_bundle(root, version);
+        return windows_update::validate(installer, version);
     };
     auto check = start_check(runtime, async);
     const bool held = entered.get_future().wait_for(20s) == std::future_status::ready;

@@ -1,9 +1,7 @@
 // The installer identity read from PE files our own writer makes, well-formed and hostile: each
-// row's file and the text windows_update::validate answers for it.
+// row's installer bytes and the text windows_update::validate answers for them.
 #include <gtest/gtest.h>
 
-#include "support/file_content.hpp"
-#include "support/temp_folder.hpp"
 #include "updates/support_pe_writer.hpp"
 #include "updates/windows_update.hpp"
 
@@ -102,19 +100,11 @@ std::vector<Row> rows() {
 }
 
 TEST(InstallerIdentity, EachFileAnswersItsText) {
-    testing_support::TempFolder folder;
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
-        const auto path = folder.path() / "pending.exe";
-        testing_support::write_file(
-            path,
-            std::string_view(reinterpret_cast<const char*>(row.file.data()), row.file.size()));
-        const ::Status result = windows_update::validate(path, "0.13.15");
+        const ::Status result = windows_update::validate(row.file, "0.13.15");
         EXPECT_EQ(result ? "" : result.error(), row.error);
     }
-    EXPECT_EQ(windows_update::validate(folder.path() / "missing.exe", "0.13.15").error(),
-              kNoIdentity);
-    EXPECT_EQ(windows_update::validate(folder.path(), "0.13.15").error(), kNoIdentity);
 }
 
 TEST(InstallerIdentity, IdentityComesBeforeVersionAndNothingIsTrimmed) {
