@@ -1,40 +1,36 @@
 // The calibration wizard: one test sheet printed on a working copy of a preset, measured, corrected
 // and printed again until it fits, then saved into the preset or a new one. The saved preset is
 // never touched here: the back end's calibration commands hold the draft and check every save.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
+import * as api from './api.js';
+import { adjustmentCheck, adjustmentNumbers, measurementRule, percentText, toNumber } from './calibration.js';
+import { LiveStatus, MeasurementPanel, SheetStage, SizeControl } from './CalibrationPanels.jsx';
 import {
-  adjustmentCheck,
-  adjustmentDefaults,
-  adjustmentNumbers,
-  measurementRule,
-  MAX_OFFSET_MM,
-  percentText,
-  round4,
-  testKey,
-  toNumber,
-} from './calibration.js';
-import {
-  CutLineIllustration,
-  LiveStatus,
-  MeasurementPanel,
-  SheetStage,
-  SizeControl,
-  SourceList,
-  sourceItems,
-} from './CalibrationPanels.jsx';
-import { invoke } from './ipc.js';
+  AdjustStep,
+  CheckStep,
+  DoneStep,
+  EdgesStep,
+  IntroStep,
+  MeasureStep,
+  PaperStep,
+  PositionStep,
+  PreviewStep,
+  PrinterStep,
+  SaveStep,
+  SourceStep,
+  WaitingStep,
+} from './CalibrationSteps.jsx';
+import { currentTestKey, initialWizardState, SCALE_STEP, wizardReducer } from './calibrationWizardState.js';
 import { PrinterQueueDialog } from './PrinterQueueDialog.jsx';
-import { lastPathComponent } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
-import { LengthInput, rounded, toUnit, useUnits } from './units.jsx';
-import { ChoiceCard, SegmentedControl, useModalDialog } from './widgets.jsx';
+import { rounded, toUnit, useUnits } from './units.jsx';
+import { useModalDialog } from './widgets.jsx';
 
 export const PREVIEW_DELAY_MS = 300;
-const SCALE_STEP = 0.5;
-const MOVE_STEP_MM = 0.254;
 const PREVIEW_STEPS = ['preview', 'adjust', 'position', 'edges'];
 const SIZE_FAILURE = /exceeds|resolution|dpi|metadata|larger|size/i;
 const NO_PRINT_SIZE = /dpi|physical.*metadata/i;
+const MEASUREMENT_FIELDS = ['targetWidth', 'measuredWidth', 'targetHeight', 'measuredHeight'];
 
 const STEPS = {
   intro: [0, 'Before you start'],
@@ -52,12 +48,21 @@ const STEPS = {
   done: [6, 'Ready'],
 };
 
-const FIT_RESULTS = [
-  ['perfect', 'The fit is right'],
-  ['small', 'Too small'],
-  ['large', 'Too large'],
-  ['shift', 'Off-center'],
-];
+const STEP_VIEWS = {
+  intro: IntroStep,
+  printer: PrinterStep,
+  paper: PaperStep,
+  source: SourceStep,
+  preview: PreviewStep,
+  edges: EdgesStep,
+  waiting: WaitingStep,
+  check: CheckStep,
+  measure: MeasureStep,
+  adjust: AdjustStep,
+  position: PositionStep,
+  save: SaveStep,
+  done: DoneStep,
+};
 
 function failureText(failure) {
   if (typeof failure === 'string') return failure || 'Please try again.';
@@ -95,37 +100,11 @@ export function CalibrationWizard({
   // Chosen once, when the wizard opens.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const initialPreset = useMemo(() => initialPresetOf(presets, initialPresetId, createNew), []);
-  const [step, setStep] = useState('intro');
-  const [sourceKind, setSourceKind] = useState(!createNew && presets.length ? 'preset' : 'printer');
-  const [selectedSourceId, setSelectedSourceId] = useState('');
-  const [search, setSearch] = useState('');
-  const [page, setPage] = useState(0);
-  const [draft, setDraft] = useState(null);
-  const [adjustment, setAdjustment] = useState(() => adjustmentDefaults(initialPreset));
-  const [testSheet, setTestSheetPath] = useState('');
-  const [rulerFacts, setRulerFacts] = useState(null);
-  const [pickedTemplate, setPickedTemplate] = useState('');
-  const [prepared, setPrepared] = useState(null);
-  const [previewImage, setPreviewImage] = useState(null);
-  const [previewLoading, setPreviewLoading] = useState(false);
-  const [previewError, setPreviewError] = useState('');
-  const [retryCount, setRetryCount] = useState(0);
-  const [printedTest, setPrintedTest] = useState(null);
-  const [busyLabel, setBusyLabel] = useState('');
-  const [operating, setOperating] = useState(false);
-  const [errorText, setErrorText] = useState('');
-  const [unconfirmed, setUnconfirmed] = useState(false);
-  const [lastFit, setLastFit] = useState('');
-  const [targetWidth, setTargetWidth] = useState('');
-  const [measuredWidth, setMeasuredWidth] = useState('');
-  const [targetHeight, setTargetHeight] = useState('');
-  const [measuredHeight, setMeasuredHeight] = useState('');
-  const [presetName, setPresetName] = useState('');
-  const [saveAsCopy, setSaveAsCopy] = useState(false);
-  const [sheetSizeFile, setSheetSizeFile] = useState(null);
-  const [missingPreset, setMissingPreset] = useState(null);
-  const [savedPreset, setSavedPreset] = useState(null);
+  const [state, dispatch] = useReducer(wizardReducer, { initialPreset, createNew, presetCount: presets.length }, initialWizardState);
+  const { step, sourceKind, selectedSourceId, draft, adjustment, testSheet, rulerFacts, pickedTemplate } = state;
+  const { prepared, previewLoading, previewError, printedTest, busyLabel, operating, unconfirmed } = state;
 
+  // Kept outside the rendered state: read by work that runs after the render it started in.
   const inProgress = useRef(false);
   const open = useRef(true);
   const previewGeneration = useRef(0);
@@ -139,7 +118,7 @@ export function CalibrationWizard({
   blockedRef.current = blocked;
 
   const draftId = draft?.id ?? '';
-  const key = testKey(testSheet, draftId, adjustment);
+  const key = currentTestKey(state);
   currentKey.current = key;
   const tested = Boolean(printedTest && printedTest.key === key);
   const adjustmentProblem = adjustmentCheck(adjustment);
@@ -148,9 +127,16 @@ export function CalibrationWizard({
   const fits = prepared?.document?.fits;
   const colorGateOpen =
     draft?.colorManagement?.mode !== 'application' || Boolean(draft?.colorManagement?.driverColorManagementDisabled);
-  const updateTarget = sourceKind === 'preset' && !saveAsCopy ? presets.find((p) => p.id === selectedSourceId) : undefined;
+  const updateTarget =
+    sourceKind === 'preset' && !state.saveAsCopy ? presets.find((p) => p.id === selectedSourceId) : undefined;
   const baseScale = printedTest ? printedTest.adjustment.scalePercent : toNumber(adjustment.scalePercent);
-  const measurement = measurementRule(baseScale, targetWidth, measuredWidth, targetHeight, measuredHeight);
+  const measurement = measurementRule(
+    baseScale,
+    state.targetWidth,
+    state.measuredWidth,
+    state.targetHeight,
+    state.measuredHeight,
+  );
   const isRuler = Boolean(rulerFacts);
   const settingsReady = Boolean(draft?.settingsReady);
 
@@ -164,71 +150,54 @@ export function CalibrationWizard({
   const discardDraft = useCallback(
     (id) => {
       if (!id) return;
-      enqueue(() => invoke('calibration_discard', { presetId: id })).catch(() => {});
+      enqueue(() => api.calibrationDiscard(id)).catch(() => {});
     },
     [enqueue],
   );
 
-  const releaseImage = useCallback(() => {
+  const releaseImageUrl = () => {
     if (previewUrl.current) URL.revokeObjectURL(previewUrl.current);
     previewUrl.current = null;
-    setPreviewImage(null);
-  }, []);
+  };
 
-  const resetPreview = () => {
+  // Every event that resets the preview also forgets what the refs hold of it.
+  const forgetPreview = () => {
     previewGeneration.current += 1;
     lastSignature.current = null;
-    setPrepared(null);
-    setPrintedTest(null);
-    releaseImage();
-    setPreviewError('');
-    setPreviewLoading(false);
+    releaseImageUrl();
   };
 
   const runOperation = async (label, action) => {
     if (inProgress.current || blockedRef.current) return;
     inProgress.current = true;
     previewGeneration.current += 1;
-    setOperating(true);
-    setPreviewLoading(false);
-    setBusyLabel(label);
-    setErrorText('');
+    dispatch({ type: 'operationStarted', label });
     try {
       await enqueue(action);
     } catch (failure) {
-      if (open.current) setErrorText(failureText(failure));
+      if (open.current) dispatch({ type: 'operationFailed', text: failureText(failure) });
     } finally {
       inProgress.current = false;
-      setOperating(false);
-      if (open.current) setBusyLabel('');
+      dispatch({ type: 'operationEnded', open: open.current });
     }
   };
 
-  const setTestSheet = (path, facts) => {
-    if (!path || facts) setPickedTemplate('');
-    resetPreview();
-    setTestSheetPath(path);
-    setRulerFacts(facts);
-    setTargetWidth(facts ? rounded(toUnit(facts.expectedLengthMm, unit), 4) : '');
-    setMeasuredWidth('');
-    setTargetHeight('');
-    setMeasuredHeight('');
-    setLastFit('');
+  const chooseRuler = (ruler) => {
+    forgetPreview();
+    const facts = { path: ruler.path, expectedLengthMm: ruler.expectedLengthMm };
+    dispatch({ type: 'testSheetChosen', path: ruler.path, facts, targetWidth: rounded(toUnit(facts.expectedLengthMm, unit), 4) });
   };
 
   const beginDraft = async (presetId, printerId, sourceId) => {
-    const record = await invoke('calibration_begin', { presetId, printerId });
+    const record = await api.calibrationBegin(presetId, printerId);
     if (!open.current) {
-      invoke('calibration_discard', { presetId: record.id }).catch(() => {});
+      api.calibrationDiscard(record.id).catch(() => {});
       return;
     }
     const previous = draftToDiscard.current;
     draftToDiscard.current = record.id;
-    setDraft(record);
-    setSelectedSourceId(sourceId);
-    setSaveAsCopy(false);
-    setAdjustment(adjustmentDefaults(record));
-    setTestSheet('', null);
+    forgetPreview();
+    dispatch({ type: 'draftBegun', record, sourceId });
     discardDraft(previous);
   };
 
@@ -238,7 +207,7 @@ export function CalibrationWizard({
       if (!preset) return;
       if (!printers.some((printer) => printer.id === preset.printerId)) {
         previewGeneration.current += 1;
-        setMissingPreset(preset);
+        dispatch({ type: 'missingPresetFound', preset });
         return;
       }
       runOperation('Preparing printer', () => beginDraft(id, null, id));
@@ -248,8 +217,8 @@ export function CalibrationWizard({
   };
 
   const chooseCurrentPrinter = (printerId) => {
-    const preset = missingPreset;
-    setMissingPreset(null);
+    const preset = state.missingPreset;
+    dispatch({ type: 'missingPresetClosed' });
     runOperation('Preparing current printer', () => beginDraft(preset.id, printerId, preset.id));
   };
 
@@ -258,67 +227,60 @@ export function CalibrationWizard({
     runOperation('Changing printer source', async () => {
       const old = draftToDiscard.current;
       draftToDiscard.current = null;
-      setSourceKind(kind);
-      setSelectedSourceId('');
-      setSearch('');
-      setPage(0);
-      setDraft(null);
-      setAdjustment({ scalePercent: 100, offsetXmm: 0, offsetYmm: 0 });
-      setTestSheet('', null);
+      forgetPreview();
+      dispatch({ type: 'sourceKindSwitched', kind });
       discardDraft(old);
     });
   };
 
   const openPrinterSettings = () =>
     runOperation('Opening printer settings', async () => {
-      const answer = await invoke('calibration_settings', { presetId: draftId });
+      const answer = await api.calibrationSettings(draftId);
       if (!open.current) return;
-      setDraft(answer.preset);
-      if (answer.saved || !answer.preset?.settingsReady) resetPreview();
+      const resetPreview = answer.saved || !answer.preset?.settingsReady;
+      if (resetPreview) forgetPreview();
+      dispatch({ type: 'draftChanged', record: answer.preset, resetPreview });
       if (isRuler && answer.saved) {
-        const ruler = await invoke('calibration_ruler', { presetId: draftId, unit });
-        if (open.current) setTestSheet(ruler.path, { path: ruler.path, expectedLengthMm: ruler.expectedLengthMm });
+        const ruler = await api.calibrationRuler(draftId, unit);
+        if (open.current) chooseRuler(ruler);
       }
-      if (open.current) setStep('paper');
+      if (open.current) dispatch({ type: 'stepChosen', step: 'paper' });
     });
 
   const confirmDriverColor = (disabled) =>
     runOperation('Updating working color settings', async () => {
-      const record = await invoke('calibration_confirm_driver_color', { presetId: draftId, disabled });
+      const record = await api.calibrationConfirmDriverColor(draftId, disabled);
       if (!open.current) return;
-      setDraft(record);
-      resetPreview();
+      forgetPreview();
+      dispatch({ type: 'draftChanged', record, resetPreview: true });
     });
 
   const useRuler = () =>
     runOperation('Preparing ruler', async () => {
-      const ruler = await invoke('calibration_ruler', { presetId: draftId, unit });
-      if (open.current) setTestSheet(ruler.path, { path: ruler.path, expectedLengthMm: ruler.expectedLengthMm });
+      const ruler = await api.calibrationRuler(draftId, unit);
+      if (open.current) chooseRuler(ruler);
     });
 
   const useTemplate = () =>
     runOperation('Choosing template', async () => {
-      const path = await invoke('pick_file', {});
+      const path = await api.pickFile();
       if (!path || !open.current) return;
-      setTestSheet('', null);
-      setPickedTemplate(path);
-      setSheetSizeFile(path);
+      forgetPreview();
+      dispatch({ type: 'templatePicked', path });
     });
 
   const applySheetSize = (result) => {
-    const file = sheetSizeFile;
-    setSheetSizeFile(null);
-    setTestSheet(result.path, null);
-    setPickedTemplate(file);
+    forgetPreview();
+    dispatch({ type: 'sheetSizeApplied', path: result.path });
   };
 
-  const openSheetSize = () => setSheetSizeFile(pickedTemplate || testSheet);
+  const openSheetSize = () => dispatch({ type: 'sheetSizeOpened' });
 
   // The preview pipeline: one request 300 ms after the inputs last changed, answered only while
   // it is still the newest and its test key still the current one.
   useEffect(() => {
     const wanted =
-      !sheetSizeFile &&
+      !state.sheetSizeFile &&
       PREVIEW_STEPS.includes(step) &&
       testSheet &&
       draftId &&
@@ -332,25 +294,21 @@ export function CalibrationWizard({
     const frozen = { presetId: draftId, filePath: testSheet, adjustment: adjustmentNumbers(adjustment) };
     const frozenKey = key;
     let fired = false;
-    setPreviewLoading(true);
-    setPreviewError('');
+    dispatch({ type: 'previewRequested' });
     const timer = setTimeout(() => {
       fired = true;
       enqueue(async () => {
         if (generation !== previewGeneration.current || !open.current) return;
         try {
-          const result = await invoke('calibration_prepare', { ...frozen, expectedPreset: lastSignature.current });
+          const result = await api.calibrationPrepare({ ...frozen, expectedPreset: lastSignature.current });
           if (generation !== previewGeneration.current || !open.current || currentKey.current !== frozenKey) return;
           lastSignature.current = result.trial?.expectedPreset ?? null;
-          releaseImage();
+          releaseImageUrl();
           previewUrl.current = URL.createObjectURL(new Blob([Uint8Array.from(result.png ?? [])], { type: 'image/png' }));
-          setPreviewImage(previewUrl.current);
-          setPrepared({ ...result, key: frozenKey });
-          setPreviewLoading(false);
+          dispatch({ type: 'previewPrepared', key: frozenKey, result, image: previewUrl.current });
         } catch (failure) {
           if (generation !== previewGeneration.current || !open.current) return;
-          setPreviewLoading(false);
-          setPreviewError(previewFailureText(failure));
+          dispatch({ type: 'previewFailed', text: previewFailureText(failure) });
         }
       }).catch(() => {});
     }, PREVIEW_DELAY_MS);
@@ -359,12 +317,12 @@ export function CalibrationWizard({
       clearTimeout(timer);
       if (previewGeneration.current === generation) {
         previewGeneration.current += 1;
-        setPreviewLoading(false);
+        dispatch({ type: 'previewCancelled' });
       }
     };
     // The inputs the pipeline looks at; everything else is read as it is then.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, step, busyLabel, blocked, retryCount, sheetSizeFile]);
+  }, [key, step, busyLabel, blocked, state.retryCount, state.sheetSizeFile]);
 
   const close = () => {
     if (inProgress.current) return;
@@ -409,22 +367,17 @@ export function CalibrationWizard({
   // page redraws each count.
   const changeScale = (scale) => {
     previewGeneration.current += 1;
-    setAdjustment((current) => ({
-      ...current,
-      scalePercent: typeof scale === 'function' ? scale(current.scalePercent) : scale,
-    }));
-    setMeasuredWidth('');
-    setTargetHeight('');
-    setMeasuredHeight('');
+    dispatch({ type: 'scaleChanged', scale });
   };
-  const stepScale = (delta) => changeScale((scale) => round4(toNumber(scale) + delta));
-  const moveBy = (axis, delta) => setAdjustment((current) => ({ ...current, [axis]: round4(toNumber(current[axis]) + delta) }));
-  const canMove = (axis, delta) => Math.abs(round4(toNumber(adjustment[axis]) + delta)) <= MAX_OFFSET_MM;
+  const stepScale = (delta) => {
+    previewGeneration.current += 1;
+    dispatch({ type: 'scaleStepped', delta });
+  };
 
   const restorePrinted = () => {
     if (!printedTest) return;
     previewGeneration.current += 1;
-    setAdjustment(printedTest.adjustment);
+    dispatch({ type: 'printedRestored' });
   };
 
   const printTest = (acceptClipping) => {
@@ -436,7 +389,7 @@ export function CalibrationWizard({
       if (preparedKey !== currentKey.current) throw 'Wait for the current preview before printing.';
       let job;
       try {
-        job = await invoke('print_file', {
+        job = await api.printFile({
           filePath: testSheet,
           presetId: draftId,
           acceptMarginClipping: acceptClipping,
@@ -445,44 +398,41 @@ export function CalibrationWizard({
         });
         if (job?.status !== 'submitted') throw job?.message || 'Submission was not confirmed. Check the printer queue.';
       } catch (failure) {
-        if (open.current) setUnconfirmed(true);
+        if (open.current) dispatch({ type: 'printUnconfirmed' });
         throw failure;
       }
       if (!open.current) return;
       // What the printed sheet accepted is what the save keeps, whatever preview came after it.
-      setPrintedTest({ key: preparedKey, jobId: job.id, adjustment: printed, acceptedClipping: acceptClipping });
+      dispatch({
+        type: 'testPrinted',
+        printedTest: { key: preparedKey, jobId: job.id, adjustment: printed, acceptedClipping: acceptClipping },
+      });
       onJob?.(job);
-      setMeasuredWidth('');
-      setTargetHeight('');
-      setMeasuredHeight('');
-      setLastFit('');
-      setStep('waiting');
     });
   };
 
   const goToSave = () => {
     if (!tested) return;
     const name = updateTarget ? updateTarget.name : `${draft?.printerName ?? ''} · ${isRuler ? 'Size checked' : 'Magnets'}`;
-    setPresetName(name.slice(0, 100));
-    setStep('save');
+    dispatch({ type: 'saveBegun', name });
   };
 
   const chooseFit = (result) => {
-    setLastFit(result);
-    if (result === 'perfect') goToSave();
-    else if (result === 'shift') setStep('position');
-    else {
-      stepScale(result === 'small' ? SCALE_STEP : -SCALE_STEP);
-      setStep('adjust');
+    if (result === 'perfect') {
+      dispatch({ type: 'fitChosen', result });
+      goToSave();
+      return;
     }
+    if (result !== 'shift') previewGeneration.current += 1;
+    dispatch({ type: 'fitChosen', result });
   };
 
   const save = () =>
     runOperation('Saving your preset', async () => {
       if (!tested) throw 'Print and check the current settings first.';
-      const answer = await invoke('calibration_save', {
+      const answer = await api.calibrationSave({
         jobId: printedTest.jobId,
-        name: presetName.trim(),
+        name: state.presetName.trim(),
         acceptFutureClipping: printedTest.acceptedClipping,
         updatePresetId: updateTarget ? updateTarget.id : null,
       });
@@ -491,37 +441,20 @@ export function CalibrationWizard({
       draftToDiscard.current = null;
       discardDraft(id);
       if (!open.current) return;
-      setSavedPreset(answer);
-      setStep('done');
+      dispatch({ type: 'saved', preset: answer });
     });
 
   const back = () => {
-    setErrorText('');
-    const toCheck = () => {
-      restorePrinted();
-      setStep('check');
-    };
-    const targets = {
-      printer: () => setStep('intro'),
-      paper: () => setStep('printer'),
-      source: () => setStep('paper'),
-      preview: () => setStep('source'),
-      edges: () => setStep('preview'),
-      waiting: () => setStep('preview'),
-      check: () => setStep('waiting'),
-      measure: () => (isRuler ? setStep('waiting') : toCheck()),
-      adjust: toCheck,
-      position: toCheck,
-      save: toCheck,
-    };
-    targets[step]?.();
+    if (['measure', 'adjust', 'position', 'save'].includes(step) && !(step === 'measure' && isRuler) && printedTest)
+      previewGeneration.current += 1;
+    dispatch({ type: 'back' });
   };
 
   // --- shown on several steps ---
   const sheetStage = (
-    <SheetStage image={previewImage} current={previewCurrent} loading={previewLoading} error={previewError} fits={fits} />
+    <SheetStage image={state.previewImage} current={previewCurrent} loading={previewLoading} error={previewError} fits={fits} />
   );
-  const liveStatus = () => (
+  const liveStatus = (
     <LiveStatus
       adjustmentProblem={adjustmentProblem}
       loading={previewLoading}
@@ -529,10 +462,7 @@ export function CalibrationWizard({
       prepared={Boolean(prepared && prepared.key === key)}
       fits={fits}
       locked={locked}
-      onRetry={() => {
-        setPreviewError('');
-        setRetryCount((n) => n + 1);
-      }}
+      onRetry={() => dispatch({ type: 'previewRetried' })}
     />
   );
 
@@ -547,7 +477,7 @@ export function CalibrationWizard({
         onStep={(direction) => stepScale(direction * SCALE_STEP)}
         onChange={changeScale}
       />
-      {liveStatus()}
+      {liveStatus}
       <p className="field-note">
         {draft?.printerName}
         <br />
@@ -558,7 +488,7 @@ export function CalibrationWizard({
         className="cal-link"
         aria-label="Change paper & quality…"
         disabled={locked}
-        onClick={() => setStep('paper')}
+        onClick={() => dispatch({ type: 'stepChosen', step: 'paper' })}
       >
         Paper &amp; quality…
       </button>
@@ -573,423 +503,97 @@ export function CalibrationWizard({
   const measurementPanel = (
     <MeasurementPanel
       rulerLengthMm={rulerFacts ? rulerFacts.expectedLengthMm : null}
-      texts={[targetWidth, measuredWidth, targetHeight, measuredHeight]}
-      setters={[setTargetWidth, setMeasuredWidth, setTargetHeight, setMeasuredHeight]}
+      texts={MEASUREMENT_FIELDS.map((field) => state[field])}
+      setters={MEASUREMENT_FIELDS.map((field) => (text) => dispatch({ type: 'measurementEntered', field, text }))}
       disabled={locked || !tested}
       measurement={measurement}
     />
   );
 
   const canPrint = previewCurrent && !adjustmentProblem && fits === true && !unconfirmed;
-  const stepHeading = (text) => (
-    <h2 ref={heading} tabIndex={-1}>
-      {text}
-    </h2>
-  );
+  const goTo = (next) => () => dispatch({ type: 'stepChosen', step: next });
 
-  // --- the steps: body and primary button ---
-  const views = {
-    intro: () => ({
-      body: (
-        <>
-          {stepHeading('Make your magnets and buttons fit')}
-          <p>Print a sample, check its size, then save the settings that work.</p>
-          <ol className="cal-needs">
-            {[
-              ['1', 'Your printer & paper', 'Use your normal magnet or button paper.'],
-              ['2', 'A real ruler', 'Start with our printed ruler. No file needed.'],
-              ['3', 'Your cutter, for a final check', 'After calibration, print your template and try one cut.'],
-            ].map(([n, title, text]) => (
-              <li key={n}>
-                <span className="cv-step">{n}</span>
-                <strong>{title}</strong>
-                <span>{text}</span>
-              </li>
-            ))}
-          </ol>
-          <p className="field-note">Nothing prints until you choose to print a test sheet.</p>
-        </>
-      ),
-      primary: ['Let’s start', true, () => setStep('printer')],
-    }),
-    printer: () => ({
-      body: (
-        <>
-          {stepHeading('Which printer will you use?')}
-          <SegmentedControl
-            label="Start calibration from"
-            value={sourceKind}
-            disabled={locked}
-            options={[
-              { value: 'preset', label: 'Saved preset' },
-              { value: 'printer', label: 'Printer' },
-            ]}
-            onChange={switchSourceKind}
-          />
-          <input
-            type="search"
-            aria-label={sourceKind === 'preset' ? 'Search presets' : 'Search printers'}
-            placeholder="Search by name"
-            value={search}
-            disabled={locked}
-            onChange={(event) => {
-              setSearch(event.target.value);
-              setPage(0);
-            }}
-          />
-          {sourceKind === 'printer' && refreshPrinters ? (
-            <button
-              type="button"
-              className="button"
-              disabled={locked}
-              onClick={() => runOperation('Looking for printers', refreshPrinters)}
-            >
-              Refresh
-            </button>
-          ) : null}
-          <SourceList
-            kind={sourceKind}
-            items={sourceItems(sourceKind, presets, printers, search)}
-            page={page}
-            searching={search.trim() !== ''}
-            selectedId={selectedSourceId}
-            locked={locked}
-            onChoose={chooseSourceRow}
-            onPage={setPage}
-          />
-          <p className="field-note">
-            {draft ? `Selected: ${draft.printerName}` : 'Choose a printer to continue.'}{' '}
-            {sourceKind === 'preset' ? 'Changes are saved only after you check a test print.' : 'A new preset is saved at the end.'}
-          </p>
-        </>
-      ),
-      primary: ['Next: paper settings', Boolean(draft), () => setStep('paper')],
-    }),
-    paper: () => ({
-      body: (
-        <>
-          {stepHeading('Set your paper & quality')}
-          <p>Use the same paper you will print your magnets or buttons on.</p>
-          <dl className="cal-paper-summary">
-            <dt>Printer</dt>
-            <dd>{draft?.printerName}</dd>
-            <dt>Paper size</dt>
-            <dd>{settingsReady ? paperName || 'Saved in printer settings' : 'Not set yet'}</dd>
-            <dt>Paper type &amp; quality</dt>
-            <dd>{settingsReady ? 'Saved in printer settings' : 'Not set yet'}</dd>
-          </dl>
-          <button type="button" className="button" disabled={locked || !draft} onClick={openPrinterSettings}>
-            Open printer settings…
-          </button>
-          <p className="field-note">
-            Choose paper size, paper type and quality in the Windows window. Keep Fit to page off. Print size is adjusted here in
-            Print.
-          </p>
-          {!colorGateOpen && draft?.colorManagement?.mode === 'application' ? (
-            <label className="check-row">
-              <input
-                type="checkbox"
-                checked={Boolean(draft?.colorManagement?.driverColorManagementDisabled)}
-                disabled={locked || !settingsReady}
-                onChange={(event) => confirmDriverColor(event.target.checked)}
-              />
-              <span>This preset uses an ICC profile. I turned off the printer’s own color correction in printer settings.</span>
-            </label>
-          ) : null}
-        </>
-      ),
-      primary: ['Next: test sheet', settingsReady && colorGateOpen, () => setStep('source')],
-    }),
-    source: () => ({
-      body: (
-        <>
-          {stepHeading('What will you print?')}
-          <p>Start with the ruler — the easiest way to check print size.</p>
-          <div className="file-size-choices">
-            <ChoiceCard
-              title="A printed ruler"
-              description="Recommended · No file needed"
-              icon="↔"
-              selected={isRuler}
-              disabled={locked}
-              onClick={useRuler}
-            />
-            <ChoiceCard
-              title="My magnet template"
-              description="For checking your cutter and design position"
-              icon="▧"
-              selected={Boolean(testSheet) && !isRuler}
-              disabled={locked}
-              onClick={useTemplate}
-            />
-          </div>
-          <div className="cal-source-detail">
-            {isRuler ? (
-              <>
-                <strong>{`${lengthText(rulerFacts.expectedLengthMm)} ruler`}</strong>
-                <p>Match the zeros. Measure to the last numbered mark, across and down.</p>
-              </>
-            ) : testSheet || pickedTemplate ? (
-              <>
-                <strong title={lastPathComponent(testSheet)}>{lastPathComponent(pickedTemplate || testSheet)}</strong>
-                <p>Check a known cut size from your template instructions, then try your cutter.</p>
-              </>
-            ) : (
-              <p>Choose one option above. Your file should contain one page.</p>
-            )}
-          </div>
-        </>
-      ),
-      primary: ['Preview test sheet', Boolean(testSheet) && settingsReady && colorGateOpen, () => setStep('preview')],
-    }),
-    preview: () => {
-      const sizeTrouble = !isRuler && (fits === false || SIZE_FAILURE.test(previewError));
-      const clipping = Boolean(prepared?.document?.requiresClipping);
-      return {
-        body: (
-          <>
-            {stepHeading('Your test sheet')}
-            <p>Change the size if needed. The preview updates automatically.</p>
-            {previewPanel}
-            {fits === false ? (
-              <div className="notice error" role="alert">
-                <span>This source does not fit the paper. Check the file and paper size.</span>
-              </div>
-            ) : null}
-            <p className="field-note">Layout preview, not a color proof. We send exactly one copy.</p>
-          </>
-        ),
-        primary: sizeTrouble
-          ? ['Choose file size', true, openSheetSize]
-          : clipping
-            ? ['Review edges & print', canPrint, () => setStep('edges')]
-            : ['Print one test sheet', canPrint, () => printTest(false)],
-      };
-    },
-    edges: () => ({
-      body: (
-        <>
-          {stepHeading('Check the edges before printing')}
-          <p>Your printer cannot print all the way to the paper edge.</p>
-          <div className="cal-edges">
-            {sheetStage}
-            <div>
-              <p className="file-size-warning">
-                This preview shows the clipped result. Check that no cut marks or details you need have disappeared.
-              </p>
-              <p>
-                <strong>Are all the cut marks and details you need still visible?</strong>
-              </p>
-              <p className="field-note">
-                Choose Back to adjust the size or paper. Choose Print this test sheet only if the crop is suitable for this test.
-              </p>
-            </div>
-          </div>
-          {liveStatus()}
-        </>
-      ),
-      primary: ['Print this test sheet', canPrint, () => printTest(true)],
-    }),
-    waiting: () => ({
-      body: (
-        <>
-          <span className="cal-mark" aria-hidden="true">
-            ▤
-          </span>
-          {stepHeading('Wait for your test sheet')}
-          <p>
-            One copy was sent to the printer.
-            <br />
-            Wait for it to come out and let the ink dry.
-          </p>
-          <p className="field-note">The system confirmed submission, not physical completion.</p>
-        </>
-      ),
-      primary: ['My sheet is ready', tested, () => setStep(isRuler ? 'measure' : 'check')],
-    }),
-    check: () => ({
-      body: (
-        <>
-          {stepHeading('How does your sample fit?')}
-          <p>Cut one sample with your equipment. Choose what you see.</p>
-          <div className="cal-result-grid">
-            {FIT_RESULTS.map(([result, label]) => (
-              <button
-                key={result}
-                type="button"
-                className="cal-fit-choice"
-                aria-pressed={lastFit === result ? 'true' : 'false'}
-                disabled={locked || !tested}
-                onClick={() => chooseFit(result)}
-              >
-                <CutLineIllustration result={result} />
-                <strong>{label}</strong>
-              </button>
-            ))}
-          </div>
-          <button type="button" className="cal-link" disabled={locked || !tested} onClick={() => setStep('measure')}>
-            I know the exact size — measure it
-          </button>
-          <p className="field-note">
-            Size is right but a white edge remains? Check image bleed in the template. Scaling cannot repair missing artwork.
-          </p>
-        </>
-      ),
-      primary: ['Choose a result', false, null],
-    }),
-    measure: () => ({
-      body: (
-        <>
-          {stepHeading(isRuler ? 'Check the printed ruler' : 'Measure your template')}
-          {measurementPanel}
-        </>
-      ),
-      primary:
-        measurement.direction === 'keep'
-          ? ['The size is right', tested && !measurement.problem, goToSave]
-          : [
-              'Preview corrected size',
-              tested && !measurement.problem,
-              () => {
-                changeScale(measurement.scale);
-                setStep('preview');
-              },
-            ],
-    }),
-    adjust: () => ({
-      body: (
-        <>
-          {stepHeading(lastFit === 'small' ? 'Make the print a little larger' : 'Make the print a little smaller')}
-          <p>Adjust the print size, then review and print another sample.</p>
-          {previewPanel}
-          <button
-            type="button"
-            className="cal-link"
-            disabled={locked}
-            onClick={() => {
-              restorePrinted();
-              setStep('measure');
-            }}
-          >
-            I know the exact size — calculate it for me
-          </button>
-        </>
-      ),
-      primary: ['Review test sheet', previewCurrent && !adjustmentProblem, () => setStep('preview')],
-    }),
-    position: () => ({
-      body: (
-        <>
-          {stepHeading('Move the print into place')}
-          <p>Keep the size. Move the design toward the correct position.</p>
-          <div className="cal-edges">
-            {sheetStage}
-            <div className="cal-position-controls">
-              {[
-                ['Move left', 'offsetXmm', -MOVE_STEP_MM],
-                ['Move right', 'offsetXmm', MOVE_STEP_MM],
-                ['Move up', 'offsetYmm', -MOVE_STEP_MM],
-                ['Move down', 'offsetYmm', MOVE_STEP_MM],
-              ].map(([label, axis, delta]) => (
-                <button
-                  key={label}
-                  type="button"
-                  className="button"
-                  disabled={locked || !canMove(axis, delta)}
-                  onClick={() => moveBy(axis, delta)}
-                >
-                  {label}
-                </button>
-              ))}
-              <p className="field-note">
-                {`0 means no extra shift. Printer margins stay the same. Each tap moves ${lengthText(MOVE_STEP_MM)}.`}
-              </p>
-              {[
-                ['cal-offset-x', 'Horizontal (+ right)', 'offsetXmm'],
-                ['cal-offset-y', 'Vertical (+ down)', 'offsetYmm'],
-              ].map(([id, label, axis]) => (
-                <div className="field" key={id}>
-                  <label htmlFor={id}>{`${label}, ${unit}`}</label>
-                  <LengthInput
-                    id={id}
-                    value={String(adjustment[axis])}
-                    disabled={locked}
-                    onChange={(mm) => setAdjustment((current) => ({ ...current, [axis]: mm }))}
-                  />
-                </div>
-              ))}
-            </div>
-          </div>
-          {liveStatus()}
-        </>
-      ),
-      primary: ['Review test sheet', previewCurrent && !adjustmentProblem, () => setStep('preview')],
-    }),
-    save: () => ({
-      body: (
-        <>
-          <span className="cal-mark" aria-hidden="true">
-            ✓
-          </span>
-          {stepHeading(isRuler ? 'Save the size you checked' : 'Your sample fits. Save these settings.')}
-          <p>{isRuler ? 'You confirmed the printed ruler matches a real ruler.' : 'You checked the print and tried your cutter.'}</p>
-          <p className="cal-save-summary">
-            {draft?.printerName}
-            <br />
-            {`${paperName} · Print size ${percentText(printedTest?.adjustment.scalePercent ?? adjustment.scalePercent)}`}
-          </p>
-          <div className="field">
-            <label htmlFor="cal-preset-name">Preset name</label>
-            <input
-              id="cal-preset-name"
-              type="text"
-              maxLength={100}
-              value={presetName}
-              disabled={locked}
-              onChange={(event) => setPresetName(event.target.value)}
-            />
-          </div>
-          <p className="field-note">{updateTarget ? `Updates “${updateTarget.name}”.` : 'Saves a new preset.'}</p>
-          {sourceKind === 'preset' ? (
-            <button type="button" className="cal-link" disabled={locked} onClick={() => setSaveAsCopy((copy) => !copy)}>
-              {saveAsCopy ? 'Update the original instead' : 'Save a copy instead'}
-            </button>
-          ) : null}
-          <p className="cal-save-guidance">
-            {'Use this preset with the same printer and paper. '}
-            {isRuler
-              ? 'Before making magnets or buttons, preview your template and test one cut.'
-              : 'Preview and test again if you change your template or equipment.'}
-            {printedTest?.acceptedClipping ? ' Saving also keeps the tested edge crop for automatic printing.' : ''}
-          </p>
-        </>
-      ),
-      primary: [updateTarget ? 'Update preset' : 'Save preset', presetName.trim() !== '' && tested, save],
-    }),
-    done: () => ({
-      body: (
-        <>
-          <span className="cal-mark" aria-hidden="true">
-            ✓
-          </span>
-          {stepHeading('Your preset is ready')}
-          <p>
-            <strong>{savedPreset?.name}</strong>
-          </p>
-          <p>
-            {isRuler
-              ? 'Next, print your magnet template and try your cutter. The ruler checks size; your template may still need a position or bleed adjustment.'
-              : 'Choose this preset for the same printer, paper, template and equipment.'}
-          </p>
-          <p className="field-note">Changed your setup? Run this check again.</p>
-        </>
-      ),
-      primary: ['Done', true, close],
-    }),
+  // The primary button of each step: label, enabled, action.
+  const primaryOf = () => {
+    switch (step) {
+      case 'intro':
+        return ['Let’s start', true, goTo('printer')];
+      case 'printer':
+        return ['Next: paper settings', Boolean(draft), goTo('paper')];
+      case 'paper':
+        return ['Next: test sheet', settingsReady && colorGateOpen, goTo('source')];
+      case 'source':
+        return ['Preview test sheet', Boolean(testSheet) && settingsReady && colorGateOpen, goTo('preview')];
+      case 'preview':
+        if (!isRuler && (fits === false || SIZE_FAILURE.test(previewError))) return ['Choose file size', true, openSheetSize];
+        if (prepared?.document?.requiresClipping) return ['Review edges & print', canPrint, goTo('edges')];
+        return ['Print one test sheet', canPrint, () => printTest(false)];
+      case 'edges':
+        return ['Print this test sheet', canPrint, () => printTest(true)];
+      case 'waiting':
+        return ['My sheet is ready', tested, goTo(isRuler ? 'measure' : 'check')];
+      case 'check':
+        return ['Choose a result', false, null];
+      case 'measure':
+        if (measurement.direction === 'keep') return ['The size is right', tested && !measurement.problem, goToSave];
+        return [
+          'Preview corrected size',
+          tested && !measurement.problem,
+          () => {
+            changeScale(measurement.scale);
+            dispatch({ type: 'stepChosen', step: 'preview' });
+          },
+        ];
+      case 'adjust':
+      case 'position':
+        return ['Review test sheet', previewCurrent && !adjustmentProblem, goTo('preview')];
+      case 'save':
+        return [updateTarget ? 'Update preset' : 'Save preset', state.presetName.trim() !== '' && tested, save];
+      default:
+        return ['Done', true, close];
+    }
   };
 
-  const view = views[step]();
-  const [primaryLabel, primaryEnabled, primaryAction] = view.primary;
+  const StepView = STEP_VIEWS[step];
+  const stepProps = {
+    headingRef: heading,
+    state,
+    dispatch,
+    presets,
+    printers,
+    locked,
+    unit,
+    lengthText,
+    draft,
+    colorGateOpen,
+    isRuler,
+    fits,
+    paperName,
+    updateTarget,
+    sheetStage,
+    liveStatus,
+    previewPanel,
+    measurementPanel,
+    adjustment,
+    lastFit: state.lastFit,
+    savedPreset: state.savedPreset,
+    disabled: locked || !tested,
+    scaleText: percentText(printedTest?.adjustment.scalePercent ?? adjustment.scalePercent),
+    onSwitchKind: switchSourceKind,
+    onRefresh: refreshPrinters ? () => runOperation('Looking for printers', refreshPrinters) : null,
+    onChoose: chooseSourceRow,
+    onOpenSettings: openPrinterSettings,
+    onConfirmColor: confirmDriverColor,
+    onUseRuler: useRuler,
+    onUseTemplate: useTemplate,
+    onFit: chooseFit,
+    onMeasure: goTo('measure'),
+    onCalculate: () => {
+      restorePrinted();
+      dispatch({ type: 'stepChosen', step: 'measure' });
+    },
+  };
+  const [primaryLabel, primaryEnabled, primaryAction] = primaryOf();
   const [number, title] = STEPS[step];
   const backHidden = step === 'intro' || step === 'done';
 
@@ -1010,29 +614,29 @@ export function CalibrationWizard({
         <progress value={number} max={6} />
       </div>
       <div className="cal-body" ref={body}>
-        {blocked || errorText || unconfirmed ? (
+        {blocked || state.errorText || unconfirmed ? (
           <div className="cal-feedback">
             {blocked ? (
               <div className="notice warning" role="status">
                 <span>Stop automatic printing before starting this test.</span>
               </div>
             ) : null}
-            {errorText ? (
+            {state.errorText ? (
               <div className="notice error" role="alert">
-                <span>{errorText}</span>
+                <span>{state.errorText}</span>
               </div>
             ) : null}
             {unconfirmed ? (
               <div className="notice warning" role="status">
                 <span>The last print was not confirmed. Check the printer and its queue before trying again.</span>
-                <button type="button" className="button" disabled={locked} onClick={() => setUnconfirmed(false)}>
+                <button type="button" className="button" disabled={locked} onClick={() => dispatch({ type: 'queueChecked' })}>
                   I checked the queue
                 </button>
               </div>
             ) : null}
           </div>
         ) : null}
-        {view.body}
+        <StepView {...stepProps} />
       </div>
       <footer className="cal-footer">
         <button type="button" className="cal-link cal-cancel" disabled={operating} onClick={close}>
@@ -1056,23 +660,23 @@ export function CalibrationWizard({
           {primaryLabel}
         </button>
       </footer>
-      {sheetSizeFile ? (
+      {state.sheetSizeFile ? (
         <SheetSizeDialog
-          filePath={sheetSizeFile}
+          filePath={state.sheetSizeFile}
           preset={draft}
           onePageOnly
           onApply={applySheetSize}
-          onClose={() => setSheetSizeFile(null)}
+          onClose={() => dispatch({ type: 'sheetSizeClosed' })}
         />
       ) : null}
-      {missingPreset ? (
+      {state.missingPreset ? (
         <PrinterQueueDialog
-          preset={missingPreset}
+          preset={state.missingPreset}
           printers={printers}
           onRefresh={refreshPrinters}
           onChoose={chooseCurrentPrinter}
           onClose={() => {
-            setMissingPreset(null);
+            dispatch({ type: 'missingPresetClosed' });
             if (!draftToDiscard.current) close();
           }}
         />

@@ -1,7 +1,7 @@
 // The Manual tab: one file, one preset, inspected and previewed, then printed.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import { Icon } from './icons.jsx';
-import { invoke } from './ipc.js';
 import { fitHeading, inspectionKey, printHelpText } from './manual.js';
 import { PresetPicker } from './PresetPicker.jsx';
 import { pngObjectUrl } from './pngImage.js';
@@ -85,16 +85,15 @@ export function useManualTab(shell) {
       return undefined;
     }
     setInspecting(true);
-    const args = { filePath: artworkPath, presetId: preset.id };
     const previewAllowed = preset.settingsReady && !colorText;
-    invoke('inspect_document', args).then(
+    api.inspectDocument(artworkPath, preset.id).then(
       (info) => {
         if (!current()) return;
         setInspection({ key, info });
         setInspecting(false);
         if (!previewAllowed || info?.fits !== true) return;
         setRendering(true);
-        invoke('render_artwork_preview', args).then(
+        api.renderArtworkPreview(artworkPath, preset.id).then(
           (answer) => {
             if (!current()) return;
             made = pngObjectUrl(answer.png);
@@ -125,7 +124,7 @@ export function useManualTab(shell) {
 
   const chooseFile = () =>
     shell.runBusy('Choosing artwork', async () => {
-      const path = await invoke('pick_file', {});
+      const path = await api.pickFile();
       if (path) takeArtwork(path);
     });
 
@@ -141,14 +140,14 @@ export function useManualTab(shell) {
   const loadSizeTest = useCallback(
     () =>
       shell.runBusy('Loading test page', async () => {
-        const answer = await invoke('calibration_ruler', { presetId: shell.selectedPresetId ?? '', unit });
+        const answer = await api.calibrationRuler(shell.selectedPresetId ?? '', unit);
         takeArtwork(answer.path, { testKind: 'size' });
       }),
     [shell.runBusy, shell.selectedPresetId, unit, takeArtwork],
   );
   const loadColorTest = () =>
     shell.runBusy('Loading test page', async () => {
-      const path = await invoke('get_test_artwork', { kind: 'color', unit });
+      const path = await api.getTestArtwork('color', unit);
       takeArtwork(path, { testKind: 'color' });
     });
 
@@ -163,7 +162,7 @@ export function useManualTab(shell) {
   const selectPreset = (ids) => {
     if (shell.locked || shell.editorDirty || !ids.length) return;
     shell.runBusy('Loading preset', async () => {
-      await invoke('select_preset', { presetId: ids[0] });
+      await api.selectPreset(ids[0]);
       shell.setSelectedPresetId(ids[0]);
     });
   };
@@ -176,7 +175,7 @@ export function useManualTab(shell) {
   const printerSettings = () => {
     if (shell.locked || !preset || inUse(preset.id)) return;
     shell.runBusy('Printer settings open', async () => {
-      const answer = await invoke('open_print_settings', { presetId: preset.id });
+      const answer = await api.openPrintSettings(preset.id);
       shell.upsertPreset(answer.preset);
       setRecheck((n) => n + 1);
       shell.showNotice('info', answer.saved ? 'Printer settings saved.' : 'Printer settings closed without saving changes.');
@@ -187,7 +186,7 @@ export function useManualTab(shell) {
     if (!canPreview) return;
     const atKey = key;
     shell.runBusy('Opening PDF preview', async () => {
-      const answer = await invoke('preview_file', { filePath: artworkPath, presetId: preset.id });
+      const answer = await api.previewFile(artworkPath, preset.id);
       if (currentKey.current === atKey) setInspection({ key: atKey, info: answer.document });
     });
   };
@@ -198,7 +197,7 @@ export function useManualTab(shell) {
       let job = null;
       let printFailure = null;
       try {
-        job = await invoke('print_file', {
+        job = await api.printFile({
           filePath: artworkPath,
           presetId: preset.id,
           acceptMarginClipping: clippingAccepted,
@@ -211,7 +210,7 @@ export function useManualTab(shell) {
       }
       let state;
       try {
-        state = await invoke('get_app_state', {});
+        state = await api.getAppState();
       } catch (refresh) {
         if (printFailure !== null) {
           shell.showNotice('error', `${errorText(printFailure)} History could not be refreshed: ${errorText(refresh)}`);

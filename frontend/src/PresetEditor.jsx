@@ -1,7 +1,7 @@
 // The preset editor: one preset being created or changed, its driver settings, colour handling,
 // print size, offsets and image resolution.
+import * as api from './api.js';
 import { Icon } from './icons.jsx';
-import { invoke } from './ipc.js';
 import { IS_WINDOWS, OS_NAME } from './platform.js';
 import {
   colorReadinessText,
@@ -304,7 +304,7 @@ export function PresetEditor({ shell }) {
   };
 
   const savePreset = async () => {
-    const saved = await invoke('save_preset', { preset: presetForm(editor, shell.printers) });
+    const saved = await api.savePreset(presetForm(editor, shell.printers));
     shell.takeSavedPreset(saved);
     return saved;
   };
@@ -323,7 +323,7 @@ export function PresetEditor({ shell }) {
     if (blocked) return;
     shell.runBusy('Printer settings open', async () => {
       const saved = await savePreset();
-      const answer = await invoke('open_print_settings', { presetId: saved.id });
+      const answer = await api.openPrintSettings(saved.id);
       shell.takeSavedPreset(answer.preset);
       shell.recheckArtwork();
       shell.showNotice('info', answer.saved ? 'Printer settings saved.' : 'Printer settings closed without saving changes.');
@@ -333,7 +333,7 @@ export function PresetEditor({ shell }) {
   const importProfile = () => {
     if (shell.locked || inUse) return;
     shell.runBusy('Importing ICC profile', async () => {
-      const imported = await invoke('import_color_profile', {});
+      const imported = await api.importColorProfile();
       if (imported === null) return;
       shell.takeImportedProfile(imported);
       changeColor('profileId', imported.id);
@@ -521,9 +521,9 @@ function DeleteArea({ shell, name, blocked }) {
   const remove = () => {
     if (blocked) return;
     shell.runBusy('Deleting preset', async () => {
-      await invoke('delete_preset', { presetId: shell.editor.id });
+      await api.deletePreset(shell.editor.id);
       shell.forgetPreset(shell.editor.id);
-      const app = await invoke('get_app_state', {});
+      const app = await api.getAppState();
       shell.takeAppState(app);
       shell.showNotice('success', 'Preset deleted.');
     });

@@ -1,7 +1,7 @@
 // "Choose the size of your sheet": at what physical size an artwork file prints, with a resized
 // copy written by the back end when the file's own size is not kept.
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from './ipc.js';
+import * as api from './api.js';
 import { errorText, lastPathComponent } from './rules.js';
 import { LengthInput, rounded, useUnits } from './units.jsx';
 import { ChoiceCard, useModalDialog } from './widgets.jsx';
@@ -52,7 +52,7 @@ export function SheetSizeDialog({ filePath, preset, onePageOnly = false, onApply
     let current = true;
     setInfo(null);
     setError('');
-    invoke('artwork_source_info', { filePath }).then(
+    api.artworkSourceInfo(filePath).then(
       (answer) => {
         if (!current || !open.current) return;
         setInfo(answer);
@@ -87,7 +87,7 @@ export function SheetSizeDialog({ filePath, preset, onePageOnly = false, onApply
         sizing === 'original'
           ? { path: filePath, originalName, sizing }
           : {
-              ...(await invoke('artwork_source_prepare', {
+              ...(await api.artworkSourcePrepare({
                 filePath,
                 presetId: preset ? preset.id : null,
                 mode: sizing,

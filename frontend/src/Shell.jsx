@@ -14,6 +14,9 @@ import { CalibrationWizard } from './CalibrationWizard.jsx';
 import { PresetsPanel } from './PresetsTab.jsx';
 import { DEFAULT_HOT_FOLDER_STATE, errorText, mergeJobs, upsertPreset } from './rules.js';
 import { SheetSizeDialog } from './SheetSizeDialog.jsx';
+import { useBusyRunner } from './useBusyRunner.js';
+import { useHotFolderPoll } from './useHotFolderPoll.js';
+import { useStartupLoads } from './useStartupLoads.js';
 import { useWatchFolder, WatchFolderPanel } from './WatchFolderTab.jsx';
 import { AppDialog, DiscardDialog } from './widgets.jsx';
 
@@ -35,47 +38,6 @@ export function keyTarget(current, key) {
   if (key === 'End') return TABS[last].id;
   if (key === 'ArrowRight' || key === 'ArrowDown') return TABS[at === last ? 0 : at + 1].id;
   return TABS[at === 0 ? last : at - 1].id;
-}
-
-export const POLL_ACTIVE_MS = 1000;
-export const POLL_IDLE_MS = 4000;
-
-// The hot-folder poll: one request at a time, dropped when the request generation moved on.
-function useHotFolderPoll({ loaded, active, generation, onState, onError, onActivity }) {
-  const handlers = useRef({ onState, onError, onActivity });
-  handlers.current = { onState, onError, onActivity };
-  useEffect(() => {
-    if (!loaded) return undefined;
-    let stopped = false;
-    let timer = null;
-    const interval = active ? POLL_ACTIVE_MS : POLL_IDLE_MS;
-    const tick = async () => {
-      const startedAt = Date.now();
-      const asked = generation.current;
-      const dropped = () => stopped || generation.current !== asked;
-      try {
-        const state = await invoke('get_automation_state', {});
-        if (dropped()) return;
-        const changed = handlers.current.onState(state);
-        if (changed) {
-          const app = await invoke('get_app_state', {});
-          if (!stopped) handlers.current.onActivity(app.jobs ?? []);
-        }
-      } catch (failure) {
-        if (!dropped()) handlers.current.onError(errorText(failure));
-      } finally {
-        // The time the answer took counts towards the wait, so the polls keep their pace; a slow
-        // back end still gets at least half the interval between two requests.
-        const elapsed = Date.now() - startedAt;
-        if (!stopped) timer = setTimeout(tick, Math.max(interval - elapsed, interval / 2));
-      }
-    };
-    timer = setTimeout(tick, interval);
-    return () => {
-      stopped = true;
-      clearTimeout(timer);
-    };
-  }, [loaded, active, generation]);
 }
 
 // A job source that runs, in the header, with the button that stops it.
@@ -110,10 +72,7 @@ export function Shell() {
   const [stopInProgress, setStopInProgress] = useState(false);
   const [eventsState, setEventsState] = useState({ running: false });
   const [assistantState, setAssistantState] = useState({ running: false, allowedPresetIds: [] });
-  const [loading, setLoading] = useState(true);
   const [savedDataLoaded, setSavedDataLoaded] = useState(false);
-  const [busyLabel, setBusyLabel] = useState('');
-  const running = useRef(false);
   const [notice, setNotice] = useState(null);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
@@ -124,30 +83,10 @@ export function Shell() {
   const [deleteConfirmation, setDeleteConfirmation] = useState(false);
 
   const editorDirty = editor !== null && JSON.stringify(editor.draft) !== JSON.stringify(editor.base);
-  const locked = loading || busyLabel !== '' || !savedDataLoaded;
-  const idle = !loading && busyLabel === '';
   const hotFolderActive = Boolean(hotFolderState.running || hotFolderState.stopping);
   const hotFolderPresets = hotFolderState.activePresetIds ?? [hotFolderState.activePresetId];
-
   const showNotice = useCallback((type, text) => setNotice({ type, text }), []);
   const clearNotice = useCallback(() => setNotice(null), []);
-  const loadingRef = useRef(true);
-  loadingRef.current = loading;
-
-  const runBusy = useCallback(async (label, work) => {
-    if (running.current || loadingRef.current) return;
-    running.current = true;
-    setBusyLabel(label);
-    setNotice(null);
-    try {
-      await work();
-    } catch (failure) {
-      setNotice({ type: 'error', text: errorText(failure) });
-    } finally {
-      running.current = false;
-      setBusyLabel('');
-    }
-  }, []);
 
   const applyJobMerge = useCallback((backendJobs, extra) => {
     const merged = mergeJobs(backendJobs, sessionJobs.current, extra);
@@ -194,43 +133,31 @@ export function Shell() {
     setHotFolderError('');
   };
 
-  // Start-up.
-  useEffect(() => {
-    let mounted = true;
-    Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
-      ([app, printerList, hotFolder]) => {
-        if (!mounted) return;
-        let selectedId = null;
-        if (app.status === 'fulfilled') {
-          const list = app.value.presets ?? [];
-          setPresets(list);
-          setJobs(app.value.jobs ?? []);
-          selectedId = list.find((p) => p.id === app.value.selectedPresetId)?.id ?? list[0]?.id ?? null;
-          setSelectedPresetId(selectedId);
-          setSavedDataLoaded(true);
-        } else {
-          setNotice({ type: 'error', text: `Could not load presets: ${errorText(app.reason)}` });
-        }
-        if (printerList.status === 'fulfilled') setPrinters(printerList.value ?? []);
-        else setPrintersError(errorText(printerList.reason));
-        if (hotFolder.status === 'fulfilled') takeLoadedHotFolder(hotFolder.value, selectedId);
-        else setHotFolderError(errorText(hotFolder.reason));
-        setLoading(false);
-      },
-    );
-    invoke('get_color_profiles', {}).then(
-      (list) => {
-        if (!mounted) return;
-        setProfiles(list ?? []);
-        setProfilesLoaded(true);
-        setProfilesError('');
-      },
-      (failure) => mounted && setProfilesError(errorText(failure)),
-    );
-    return () => {
-      mounted = false;
-    };
-  }, [takeLoadedHotFolder]);
+  const loading = useStartupLoads({
+    onAppState: (app) => {
+      const list = app.presets ?? [];
+      const selectedId = list.find((p) => p.id === app.selectedPresetId)?.id ?? list[0]?.id ?? null;
+      setPresets(list);
+      setJobs(app.jobs ?? []);
+      setSelectedPresetId(selectedId);
+      setSavedDataLoaded(true);
+      return selectedId;
+    },
+    onAppStateFailed: (text) => setNotice({ type: 'error', text: `Could not load presets: ${text}` }),
+    onPrinters: setPrinters,
+    onPrintersFailed: setPrintersError,
+    onHotFolder: takeLoadedHotFolder,
+    onHotFolderFailed: setHotFolderError,
+    onProfiles: (list) => {
+      setProfiles(list);
+      setProfilesLoaded(true);
+      setProfilesError('');
+    },
+    onProfilesFailed: setProfilesError,
+  });
+  const { busyLabel, runBusy } = useBusyRunner(loading, setNotice);
+  const locked = loading || busyLabel !== '' || !savedDataLoaded;
+  const idle = !loading && busyLabel === '';
 
   useHotFolderPoll({
     loaded: hotFolderLoaded,
@@ -295,6 +222,8 @@ export function Shell() {
     );
 
   const tabRefs = useRef({});
+  // The Manual tab's recheck, which the preset editor asks for after new printer settings.
+  const recheckArtwork = useRef(() => {});
   const [pendingNavigation, setPendingNavigation] = useState(null);
   const performNavigation = ({ target, editor: next }) => {
     setPendingNavigation(null);
@@ -403,9 +332,10 @@ export function Shell() {
     upsertPreset: (preset) => setPresets((list) => upsertPreset(list, preset)),
     putJobFirst,
     mergeJobs: applyJobMerge,
+    recheckArtwork: () => recheckArtwork.current(),
   };
   const manual = useManualTab(shell);
-  shell.recheckArtwork = manual.recheckNow;
+  recheckArtwork.current = manual.recheckNow;
 
   // Window drops reach the Manual tab only while it is shown, idle and no editor is dirty.
   const dropSnapshot = useRef({});

@@ -9,9 +9,9 @@
 #include "calibration/source_record.hpp"
 #include "color/color_management.hpp"
 #include "main/request_builder.hpp"
-#include "native/lossy_text.hpp"
 #include "native/validate_file.hpp"
 #include "platform/async_lock.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/saved_state.hpp"
 #include "windows_print/artwork.hpp"
 #include "windows_source_sizing/inspect.hpp"
@@ -62,7 +62,7 @@ platform::Task<Result<SizedArtwork>> prepare_locked(SizingEngine engine,
     Result<std::filesystem::path> source = native::validate_file(arguments.file_path);
     if (!source)
         co_return fail(std::move(source).error());
-    std::string original_name = native::lossy_text(source->filename().string());
+    std::string original_name = platform::lossy_utf8(source->filename().string());
 
     std::optional<native::HelperRequest> request;
     if (arguments.mode != "width") {
@@ -80,7 +80,7 @@ platform::Task<Result<SizedArtwork>> prepare_locked(SizingEngine engine,
     auto sizing = platform::run_blocking(*engine.bridge.runtime, std::move(job));
     CO_TRY(prepared, sizing);
     SizedArtwork sized;
-    sized.path = native::lossy_text(prepared->path.string());
+    sized.path = platform::lossy_utf8(prepared->path.string());
     sized.document = std::move(prepared->document);
     sized.original_name = std::move(original_name);
     co_return sized;

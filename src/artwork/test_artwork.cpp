@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "native/lossy_text.hpp"
 #include "native/validate_file.hpp"
 #include "platform/system_resource_folder.hpp"
+#include "platform/unicode_lossy.hpp"
 
 namespace artwork {
 
@@ -22,10 +22,10 @@ Result<std::string> test_page_path(const std::filesystem::path& resource_folder,
     const std::filesystem::path page = resource_folder / "test-artwork" / page_name;
     // The checker's own text would only confuse: the installation is what is broken.
     Result<std::filesystem::path> checked =
-        native::validate_file(native::lossy_text(page.native()));
+        native::validate_file(platform::lossy_utf8(page.native()));
     if (!checked)
         return fail("The bundled test page is missing. Rebuild CORVANTA Print Preview.");
-    return native::lossy_text(checked->native());
+    return platform::lossy_utf8(checked->native());
 }
 
 platform::Task<app::CommandReply> get_test_artwork_command(app::CommandContext,

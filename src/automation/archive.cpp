@@ -12,8 +12,8 @@
 #include "automation/commit.hpp"
 #include "automation/freeze.hpp"
 #include "automation/stamp.hpp"
-#include "native/lossy_text.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/ids.hpp"
 
 namespace automation {
@@ -132,7 +132,7 @@ bool archived_already(const Entry& entry) {
 }
 
 std::string displayed(const std::string& path) {
-    return native::lossy_text(path);
+    return platform::lossy_utf8(path);
 }
 
 Result<std::string> finish_interrupted_removal(platform::FileSystem& files, const Entry& entry,
@@ -172,7 +172,7 @@ std::string cut_code_points(const std::string& text, std::size_t limit) {
 }
 
 std::string file_name(const std::string& path) {
-    return native::lossy_text(fs::path(path).filename().string());
+    return platform::lossy_utf8(fs::path(path).filename().string());
 }
 
 Result<std::string> unused_destination(const Entry& entry) {
@@ -184,7 +184,7 @@ Result<std::string> unused_destination(const Entry& entry) {
     if (absent(plain))
         return plain;
     const std::string stem =
-        cut_code_points(native::lossy_text(source.stem().string()), kArchiveStemLimit);
+        cut_code_points(platform::lossy_utf8(source.stem().string()), kArchiveStemLimit);
     for (std::size_t n = 0; n < kNumberedNames; ++n) {
         const std::string candidate =
             (sent / (stem + " (" + entry.id + "-" + std::to_string(n) + ")." + entry.extension))

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "json/number_format.hpp"
+#include "platform/number_text.hpp"
 
 namespace calibration {
 namespace {
@@ -22,10 +22,10 @@ double points(double mm) {
 
 // Coordinates and sizes carry four decimals, line widths and font sizes two.
 std::string coordinate(double value) {
-    return json::format_fixed(value, 4);
+    return platform::format_fixed(value, 4);
 }
 std::string width(double value) {
-    return json::format_fixed(value, 2);
+    return platform::format_fixed(value, 2);
 }
 
 struct Scale {

@@ -82,11 +82,4 @@ void append_number(std::string& out, double value) {
     }
 }
 
-std::string format_fixed(double value, int decimals) {
-    char text[512];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (error != std::errc{}) return "0";
-    return std::string(text, end);
-}
-
 }  // namespace json

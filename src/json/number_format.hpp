@@ -8,7 +8,4 @@ namespace json {
 // the infinities as null.
 void append_number(std::string& out, double value);
 
-// value with exactly `decimals` digits after the point, correctly rounded, whatever the process locale.
-std::string format_fixed(double value, int decimals);
-
 }  // namespace json

@@ -17,13 +17,13 @@
 #include "main/job_sources.hpp"
 #include "main/print_bridge.hpp"
 #include "main/request_builder.hpp"
-#include "native/lossy_text.hpp"
 #include "native/thumbnail.hpp"
 #include "native/validate_file.hpp"
 #include "native/validate_summary.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "platform/utf8.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -235,7 +235,7 @@ Result<calibration::Ruler> write_ruler(const std::filesystem::path& data_dir,
     TRY(platform::create_folders(folder));
     const std::filesystem::path file = folder / (state::unique_id("ruler") + ".pdf");
     TRY(state::atomic_write(file, ruler.bytes));
-    return calibration::Ruler{native::lossy_text(file.native()), ruler.length_mm};
+    return calibration::Ruler{platform::lossy_utf8(file.native()), ruler.length_mm};
 }
 
 // What a test sheet is prepared from: the record's signature before the adjustment, the record

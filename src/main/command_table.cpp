@@ -113,101 +113,99 @@ constexpr Parameter optional_source() {
     return {"source", K::Record, optional, check_event_source};
 }
 
-constexpr std::array<Parameter, 1> preset_id{string("presetId")};
-constexpr std::array<Parameter, 2> file_and_preset{string("filePath"), string("presetId")};
-constexpr std::array<Parameter, 1> session_id{string("sessionId")};
-constexpr std::array<Parameter, 1> event_id{string("eventId")};
-constexpr std::array<Parameter, 1> config{
-    record("config", check_record<automation::AutomationConfig>)};
-constexpr std::array<Parameter, 1> source_only{optional_source()};
+constexpr auto preset_id = std::to_array<Parameter>({string("presetId")});
+constexpr auto file_and_preset = std::to_array<Parameter>({string("filePath"), string("presetId")});
+constexpr auto session_id = std::to_array<Parameter>({string("sessionId")});
+constexpr auto event_id = std::to_array<Parameter>({string("eventId")});
+constexpr auto config =
+    std::to_array<Parameter>({record("config", check_record<automation::AutomationConfig>)});
+constexpr auto source_only = std::to_array<Parameter>({optional_source()});
 
-constexpr std::array<Parameter, 1> preset_form{record("preset", check_record<state::PresetInput>)};
-constexpr std::array<Parameter, 6> print_file{
-    string("filePath"),
-    string("presetId"),
-    optional_boolean("acceptMarginClipping"),
-    optional_u32("copies"),
-    optional_string("expectedPreset"),
-    optional_record("calibration", check_record<calibration::Trial>)};
-constexpr std::array<Parameter, 4> artwork_source_prepare{
-    string("filePath"), optional_string("presetId"), string("mode"), optional_number("widthMm")};
-constexpr std::array<Parameter, 1> artwork_source_info{string("filePath")};
-constexpr std::array<Parameter, 2> get_test_artwork{string("kind"), optional_string("unit")};
-constexpr std::array<Parameter, 2> calibration_confirm_driver_color{string("presetId"),
-                                                                    boolean("disabled")};
-constexpr std::array<Parameter, 2> calibration_begin{optional_string("presetId"),
-                                                     optional_string("printerId")};
-constexpr std::array<Parameter, 4> calibration_save{string("jobId"), string("name"),
-                                                    optional_boolean("acceptFutureClipping"),
-                                                    optional_string("updatePresetId")};
-constexpr std::array<Parameter, 2> calibration_ruler{string("presetId"), string("unit")};
-constexpr std::array<Parameter, 4> calibration_prepare{
-    string("presetId"), string("filePath"),
-    record("adjustment", check_record<calibration::Adjustment>), optional_string("expectedPreset")};
+constexpr auto preset_form =
+    std::to_array<Parameter>({record("preset", check_record<state::PresetInput>)});
+constexpr auto print_file = std::to_array<Parameter>(
+    {string("filePath"), string("presetId"), optional_boolean("acceptMarginClipping"),
+     optional_u32("copies"), optional_string("expectedPreset"),
+     optional_record("calibration", check_record<calibration::Trial>)});
+constexpr auto artwork_source_prepare = std::to_array<Parameter>(
+    {string("filePath"), optional_string("presetId"), string("mode"), optional_number("widthMm")});
+constexpr auto artwork_source_info = std::to_array<Parameter>({string("filePath")});
+constexpr auto get_test_artwork =
+    std::to_array<Parameter>({string("kind"), optional_string("unit")});
+constexpr auto calibration_confirm_driver_color =
+    std::to_array<Parameter>({string("presetId"), boolean("disabled")});
+constexpr auto calibration_begin =
+    std::to_array<Parameter>({optional_string("presetId"), optional_string("printerId")});
+constexpr auto calibration_save = std::to_array<Parameter>(
+    {string("jobId"), string("name"), optional_boolean("acceptFutureClipping"),
+     optional_string("updatePresetId")});
+constexpr auto calibration_ruler = std::to_array<Parameter>({string("presetId"), string("unit")});
+constexpr auto calibration_prepare =
+    std::to_array<Parameter>({string("presetId"), string("filePath"),
+                              record("adjustment", check_record<calibration::Adjustment>),
+                              optional_string("expectedPreset")});
 
-constexpr std::array<Parameter, 3> booth_check_print_budget{
-    string("sessionId"), unsigned_integers("indices"), unsigned_integers("copies")};
-constexpr std::array<Parameter, 5> booth_print{string("sessionId"), unsigned_integer("index"),
-                                               string("presetId"), optional_u32("copies"),
-                                               optional_boolean("acceptMarginClipping")};
-constexpr std::array<Parameter, 2> booth_magnet_queue{string("eventId"), optional_boolean("flush")};
-constexpr std::array<Parameter, 1> booth_render{value("settings")};
-constexpr std::array<Parameter, 1> save_booth_library{value("library")};
-constexpr std::array<Parameter, 2> booth_template_exchange{string("action"),
-                                                           optional_value("template")};
-constexpr std::array<Parameter, 2> booth_clear_responses{string("eventId"), boolean("confirmed")};
-constexpr std::array<Parameter, 2> booth_ack_share{string("sessionId"), string("shareId")};
-constexpr std::array<Parameter, 5> booth_share_artwork{
-    string("sessionId"), unsigned_integer("index"), string("kind"), string("service"),
-    optional_string("recipient")};
-constexpr std::array<Parameter, 3> booth_export_artwork{string("sessionId"),
-                                                        unsigned_integer("index"), string("kind")};
-constexpr std::array<Parameter, 1> booth_import_media{string("kind")};
-constexpr std::array<Parameter, 2> booth_composite{strings("photos"), values("stickers")};
-constexpr std::array<Parameter, 2> booth_video{value("settings"), optional_value("guestData")};
-constexpr std::array<Parameter, 4> booth_photos{
-    string("action"), u32("count"), optional_u32("countdown"), optional_value("captureSettings")};
-constexpr std::array<Parameter, 3> booth_save_capture{string("eventId"), strings("frames"),
-                                                      optional_value("guestData")};
-constexpr std::array<Parameter, 1> booth_read_cube{string("path")};
+constexpr auto booth_check_print_budget = std::to_array<Parameter>(
+    {string("sessionId"), unsigned_integers("indices"), unsigned_integers("copies")});
+constexpr auto booth_print =
+    std::to_array<Parameter>({string("sessionId"), unsigned_integer("index"), string("presetId"),
+                              optional_u32("copies"), optional_boolean("acceptMarginClipping")});
+constexpr auto booth_magnet_queue =
+    std::to_array<Parameter>({string("eventId"), optional_boolean("flush")});
+constexpr auto booth_render = std::to_array<Parameter>({value("settings")});
+constexpr auto save_booth_library = std::to_array<Parameter>({value("library")});
+constexpr auto booth_template_exchange =
+    std::to_array<Parameter>({string("action"), optional_value("template")});
+constexpr auto booth_clear_responses =
+    std::to_array<Parameter>({string("eventId"), boolean("confirmed")});
+constexpr auto booth_ack_share = std::to_array<Parameter>({string("sessionId"), string("shareId")});
+constexpr auto booth_share_artwork =
+    std::to_array<Parameter>({string("sessionId"), unsigned_integer("index"), string("kind"),
+                              string("service"), optional_string("recipient")});
+constexpr auto booth_export_artwork =
+    std::to_array<Parameter>({string("sessionId"), unsigned_integer("index"), string("kind")});
+constexpr auto booth_import_media = std::to_array<Parameter>({string("kind")});
+constexpr auto booth_composite = std::to_array<Parameter>({strings("photos"), values("stickers")});
+constexpr auto booth_video =
+    std::to_array<Parameter>({value("settings"), optional_value("guestData")});
+constexpr auto booth_photos = std::to_array<Parameter>(
+    {string("action"), u32("count"), optional_u32("countdown"), optional_value("captureSettings")});
+constexpr auto booth_save_capture =
+    std::to_array<Parameter>({string("eventId"), strings("frames"), optional_value("guestData")});
+constexpr auto booth_read_cube = std::to_array<Parameter>({string("path")});
 
-constexpr std::array<Parameter, 1> update_preferences{boolean("automatic")};
+constexpr auto update_preferences = std::to_array<Parameter>({boolean("automatic")});
 
-constexpr std::array<Parameter, 10> live_events_start{string("eventId"),
-                                                      string("presetId"),
-                                                      boolean("simulate"),
-                                                      boolean("includeExisting"),
-                                                      optional_source(),
-                                                      optional_boolean("allowMarginClipping"),
-                                                      optional_string("previewId"),
-                                                      optional_strings("presetIds"),
-                                                      optional_strings("previewIds"),
-                                                      optional_strings("eventIds")};
-constexpr std::array<Parameter, 2> live_events_state{optional_source(),
-                                                     optional_boolean("simulate")};
-constexpr std::array<Parameter, 2> live_events_print_sheet{string("preparationId"),
-                                                           boolean("allowMarginClipping")};
-constexpr std::array<Parameter, 5> live_events_prepare_sheet{
-    string("eventId"), string("sheetId"), string("presetId"), u32("copies"), optional_source()};
-constexpr std::array<Parameter, 3> live_events_catalog_thumbnail{
-    string("eventId"), string("sheetId"), optional_source()};
-constexpr std::array<Parameter, 2> live_events_catalog{string("eventId"), optional_source()};
-constexpr std::array<Parameter, 3> live_events_thumbnail{string("itemKey"), optional_source(),
-                                                         boolean("simulate")};
-constexpr std::array<Parameter, 3> live_events_preview{string("eventId"), string("presetId"),
-                                                       optional_source()};
+constexpr auto live_events_start = std::to_array<Parameter>(
+    {string("eventId"), string("presetId"), boolean("simulate"), boolean("includeExisting"),
+     optional_source(), optional_boolean("allowMarginClipping"), optional_string("previewId"),
+     optional_strings("presetIds"), optional_strings("previewIds"), optional_strings("eventIds")});
+constexpr auto live_events_state =
+    std::to_array<Parameter>({optional_source(), optional_boolean("simulate")});
+constexpr auto live_events_print_sheet =
+    std::to_array<Parameter>({string("preparationId"), boolean("allowMarginClipping")});
+constexpr auto live_events_prepare_sheet = std::to_array<Parameter>(
+    {string("eventId"), string("sheetId"), string("presetId"), u32("copies"), optional_source()});
+constexpr auto live_events_catalog_thumbnail =
+    std::to_array<Parameter>({string("eventId"), string("sheetId"), optional_source()});
+constexpr auto live_events_catalog =
+    std::to_array<Parameter>({string("eventId"), optional_source()});
+constexpr auto live_events_thumbnail =
+    std::to_array<Parameter>({string("itemKey"), optional_source(), boolean("simulate")});
+constexpr auto live_events_preview =
+    std::to_array<Parameter>({string("eventId"), string("presetId"), optional_source()});
 
-constexpr std::array<Parameter, 4> assistant_start{u16("port"), boolean("allowLan"),
-                                                   strings("presetIds"),
-                                                   optional_boolean("acceptMarginClipping")};
+constexpr auto assistant_start =
+    std::to_array<Parameter>({u16("port"), boolean("allowLan"), strings("presetIds"),
+                              optional_boolean("acceptMarginClipping")});
 
-constexpr std::array<Parameter, 1> auth_sign_in{optional_boolean("manualBrowser")};
-constexpr std::array<Parameter, 1> auth_session{optional_boolean("recheck")};
+constexpr auto auth_sign_in = std::to_array<Parameter>({optional_boolean("manualBrowser")});
+constexpr auto auth_session = std::to_array<Parameter>({optional_boolean("recheck")});
 
 constexpr RunsOn task = RunsOn::Task;
 constexpr RunsOn here = RunsOn::InvokingThread;
 
-const std::array<Command, 76> commands{{
+const auto commands = std::to_array<Command>({
     // Application shell, colour profiles, calibration.
     {"get_printers", task, {}, nullptr, get_printers_command},
     {"get_app_state", task, {}, nullptr, get_app_state_command},
@@ -299,7 +297,7 @@ const std::array<Command, 76> commands{{
     {"auth_session", task, auth_session, nullptr, auth_session_command},
     {"auth_reopen_browser", here, {}, auth_reopen_browser_command},
     {"auth_pending_url", here, {}, auth_pending_url_command},
-}};
+});
 
 // Every command name is this long; any other length is unknown without comparing.
 constexpr std::size_t kShortestName = 9;

@@ -1,6 +1,7 @@
 #include "main/embedded_assets.hpp"
 
 #include "platform/percent_decoding.hpp"
+#include "platform/unicode_lossy.hpp"
 
 #include <brotli/decode.h>
 
@@ -12,68 +13,6 @@ namespace app {
 namespace {
 
 constexpr std::string_view index_key = "/index.html";
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-
-// The length of the well-formed UTF-8 sequence at `at`, or 0; `valid_prefix` is then the length of
-// its longest start that could still have become one (each such start is one replacement
-// character).
-std::size_t utf8_sequence(std::string_view text, std::size_t at, std::size_t& valid_prefix) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    valid_prefix = 1;
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= text.size())
-            return 0;
-        const unsigned char next = byte(at + i);
-        const unsigned char min = i == 1 ? low : 0x80;
-        const unsigned char max = i == 1 ? high : 0xBF;
-        if (next < min || next > max)
-            return 0;
-        valid_prefix = i + 1;
-    }
-    return length;
-}
-
-// Bytes that are not UTF-8 become U+FFFD, one for each maximal ill-formed part.
-std::string utf8_lossy(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t prefix = 0;
-        const std::size_t length = utf8_sequence(bytes, at, prefix);
-        if (length > 0) {
-            text.append(bytes.substr(at, length));
-            at += length;
-        } else {
-            text.append(replacement_character);
-            at += prefix;
-        }
-    }
-    return text;
-}
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
@@ -83,7 +22,7 @@ bool is_separator(char c) {
 std::string requested_path(std::string_view request_path) {
     if (request_path.ends_with('/'))
         request_path.remove_suffix(1);
-    std::string path = utf8_lossy(platform::percent_decode(request_path));
+    std::string path = platform::lossy_utf8(platform::percent_decode(request_path));
     if (path.starts_with('/'))
         path.erase(0, 1);
     if (path.empty())

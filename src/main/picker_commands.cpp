@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "main/dialog_channel.hpp"
-#include "native/lossy_text.hpp"
+#include "platform/unicode_lossy.hpp"
 
 namespace app {
 namespace {
@@ -17,7 +17,7 @@ using Channel = DialogChannel<Picked>;
 constexpr std::string_view kChannelClosed = "channel closed";
 
 std::string path_text(const std::filesystem::path& path) {
-    return native::lossy_text(path.native());
+    return platform::lossy_utf8(path.native());
 }
 
 // What the user chose, as text; a dialog failure is a selection that is not a local path.

@@ -7,12 +7,12 @@
 #include "main/helper_path.hpp"
 #include "main/print_bridge.hpp"
 #include "main/request_builder.hpp"
-#include "native/lossy_text.hpp"
 #include "native/require_document.hpp"
 #include "native/thumbnail.hpp"
 #include "native/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"
 
@@ -98,7 +98,7 @@ Result<WrittenPreview> written_preview(const std::filesystem::path& preview,
         return fail("The native print component returned an unexpected preview path.");
     native::DocumentInfo document = TRY(native::require_document(std::move(response)));
     std::filesystem::path canonical =
-        TRY(native::validate_file(native::lossy_text(preview.native())));
+        TRY(native::validate_file(platform::lossy_utf8(preview.native())));
     return WrittenPreview{std::move(canonical), std::move(document)};
 }
 
@@ -135,7 +135,7 @@ platform::Task<Result<PreviewResult>> preview_file(native::Bridge bridge,
     };
     auto opening = platform::run_blocking(*runtime, std::move(job));
     CO_TRY(opened, opening);
-    PreviewResult result{native::lossy_text(written->canonical.native()),
+    PreviewResult result{platform::lossy_utf8(written->canonical.native()),
                          std::move(written->document)};
     co_return result;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "native/lossy_text.hpp"
+#include "platform/unicode_lossy.hpp"
 
 namespace app {
 namespace {
@@ -55,7 +55,7 @@ std::string job_file_name(std::string_view file_path) {
         parts.back() == "..") {
         return "";
     }
-    return native::lossy_text(parts.back());
+    return platform::lossy_utf8(parts.back());
 }
 
 bool uncertain_outcome(std::string_view text) {

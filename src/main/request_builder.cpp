@@ -5,7 +5,7 @@
 #include <string>
 
 #include "color/native_color.hpp"
-#include "native/lossy_text.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/ids.hpp"
 
 namespace app {
@@ -50,7 +50,7 @@ Result<native::HelperRequest> request_for(const std::filesystem::path& data_dir,
         ticket ? ticket->string()
                : (data_dir / "snapshots" / ("unconfigured-" + preset.id + ".plist")).string();
     if (artwork)
-        request.file_path = native::lossy_text(artwork->string());
+        request.file_path = platform::lossy_utf8(artwork->string());
     request.printer_name = printer.name;
     request.printer_id = printer.id;
     request.color_management = TRY(color::native_color(data_dir, preset, strict));

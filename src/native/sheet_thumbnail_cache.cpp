@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "native/lossy_text.hpp"
 #include "native/thumbnail.hpp"
 #include "native/validate_thumbnail_png.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "state/atomic_write.hpp"
 
 namespace native {
@@ -89,7 +89,7 @@ Result<ArtworkPreview> read_cached_preview(const std::filesystem::path& path) {
 // driver's colour handling.
 HelperRequest sheet_request(const std::filesystem::path& root, const std::filesystem::path& sheet) {
     HelperRequest request;
-    request.file_path = lossy_text(sheet.string());
+    request.file_path = platform::lossy_utf8(sheet.string());
     request.printer_name = "Source sheet";
     request.printer_id = "";
     request.snapshot_path = (root / "unused-history-settings").string();

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "json/integer_format.hpp"
-#include "json/number_format.hpp"
 #include "platform/cups_deflate_runs.hpp"
+#include "platform/number_text.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace platform {
@@ -30,7 +29,7 @@ constexpr std::size_t hold_bytes = std::size_t{2} << 20;
 constexpr std::uint64_t largest_offset = 9'999'999'999;
 
 std::string number(double value) {
-    return json::format_fixed(value, 4);
+    return platform::format_fixed(value, 4);
 }
 
 std::string reference(int object) {
@@ -404,7 +403,7 @@ bool PdfStream::finish() {
     for (std::uint64_t offset : offsets_) {
         if (offset == 0)
             return false;  // an object was numbered but never written
-        table += json::format_padded(offset, 10) + " 00000 n \n";
+        table += platform::format_padded(offset, 10) + " 00000 n \n";
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
              reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "json/integer_format.hpp"
+#include "platform/number_text.hpp"
 
 namespace platform {
 namespace {
@@ -52,7 +52,7 @@ std::string warm_up_document() {
     std::string pdf = "%PDF-1.4\n";
     std::string xref = "xref\n0 5\n0000000000 65535 f \n";
     for (std::size_t i = 0; i < 4; ++i) {
-        xref += json::format_padded(pdf.size(), 10) + " 00000 n \n";
+        xref += platform::format_padded(pdf.size(), 10) + " 00000 n \n";
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
     const std::size_t xref_offset = pdf.size();

@@ -1,8 +1,7 @@
 #include "windows_print/preview_pdf.hpp"
 
 #include <cstring>
-#include "json/integer_format.hpp"
-#include "json/number_format.hpp"
+#include "platform/number_text.hpp"
 
 #include "windows_print/deflated_rgb.hpp"
 
@@ -12,7 +11,7 @@ namespace {
 constexpr std::string_view header = "%PDF-1.7\n%CORVANTA Windows preview\n";
 
 std::string points(double mm) {
-    return json::format_fixed(mm * 72 / 25.4, 6);
+    return platform::format_fixed(mm * 72 / 25.4, 6);
 }
 
 std::string reference(std::size_t object) {
@@ -88,7 +87,7 @@ std::vector<std::uint8_t> PreviewPdfWriter::finish() && {
     write(size);
     write("\n0000000000 65535 f \n");
     for (std::size_t offset : offsets) {
-        write(json::format_padded(offset, 10) + " 00000 n \n");
+        write(platform::format_padded(offset, 10) + " 00000 n \n");
     }
     write("trailer << /Size ");
     write(size);

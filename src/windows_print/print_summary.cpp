@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "json/number_format.hpp"
 #include "platform/devmode_layout.hpp"
+#include "platform/number_text.hpp"
 #include "windows_print/devmode.hpp"
 
 namespace windows_print {
@@ -64,8 +64,8 @@ std::string without_outer_nuls(std::string text) {
 
 // "8.50 × 11.00 in" for a sheet without a form name.
 std::string inch_name(double width_mm, double height_mm) {
-    return json::format_fixed(width_mm / 25.4, 2) + " \u00d7 " +
-           json::format_fixed(height_mm / 25.4, 2) + " in";
+    return platform::format_fixed(width_mm / 25.4, 2) + " \u00d7 " +
+           platform::format_fixed(height_mm / 25.4, 2) + " in";
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "native/engine_reply.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
+#include "platform/unicode_lossy.hpp"
 #include "platform/unicode_text.hpp"
-#include "platform/utf8.hpp"
 #include "windows_print/color_transform.hpp"
 
 namespace windows_print {
@@ -26,22 +26,6 @@ Result<std::string> read_header(const std::string& path) {
     if (header.error_number != 0)
         return fail(platform::system_error_text(header.error_number));
     return std::move(header.bytes);
-}
-
-// Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
-std::string lossy_text(std::string_view bytes) {
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = platform::utf8_sequence_length(bytes, at);
-        if (length == 0) {
-            text += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        text.append(bytes.substr(at, length));
-        at += length;
-    }
-    return text;
 }
 
 std::string file_name(const std::string& path) {
@@ -78,8 +62,9 @@ Result<json::Tree> inspect_profile(const json::Tree& payload) {
 
     native::NativeProfile answer;
     answer.name = file_name(path);
-    answer.color_space = std::string(platform::trim_white_space(lossy_text(header.substr(16, 4))));
-    answer.device_class = lossy_text(header.substr(12, 4));
+    answer.color_space =
+        std::string(platform::trim_white_space(platform::lossy_utf8(header.substr(16, 4))));
+    answer.device_class = platform::lossy_utf8(header.substr(12, 4));
     answer.incompatibility_reason = incompatibility(answer, path);
     answer.usable_for_printing = !answer.incompatibility_reason;
     return native::engine_reply::inspect_profile(std::move(answer));

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/integer_format.hpp"
 #include "platform/file_read.hpp"
+#include "platform/number_text.hpp"
 #include "platform/system_error.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/deflated_rgb.hpp"
@@ -44,7 +44,7 @@ std::string document_of(const std::array<std::string, 6>& objects) {
     const std::size_t table = file.size();
     file += "xref\n0 7\n0000000000 65535 f \n";
     for (const std::size_t offset : offsets) {
-        file += json::format_padded(offset, 10) + " 00000 n \n";
+        file += platform::format_padded(offset, 10) + " 00000 n \n";
     }
     file += "trailer\n<< /Size 7 /Root 6 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
     return file;

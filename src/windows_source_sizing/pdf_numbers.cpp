@@ -1,13 +1,13 @@
 #include "windows_source_sizing/pdf_numbers.hpp"
 
-#include "json/number_format.hpp"
+#include "platform/number_text.hpp"
 
 #include <charconv>
 
 namespace windows_print::source_sizing {
 
 std::string fixed_10(double value) {
-    std::string written = json::format_fixed(value, 10);
+    std::string written = platform::format_fixed(value, 10);
     // -k·0 in a matrix is a negative zero, and a tiny negative prints as zero too.
     if (written.find_first_not_of("-0.") == std::string::npos && written.front() == '-') {
         written.erase(0, 1);

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "support/german_locale.hpp"
-#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -55,29 +53,6 @@ TEST(NumberFormat, EveryWrittenNumberReadsBackToTheSameDouble) {
         json::append_number(out, v);
         EXPECT_EQ(std::stod(out), v) << out;
     }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(NumberFormat, WritesFixedDecimalsWithAPointInADecimalCommaLocale) {
-    const testing_support::TempFolder folder;
-    const testing_support::GermanLocale german(folder.path());
-    ASSERT_TRUE(german.active()) << "localedef could not make de_DE.UTF-8";
-    const struct {
-        double value;
-        int decimals;
-        const char* text;
-    } rows[] = {
-        {39.685, 4, "39.6850"},
-        {152.4 / 25.4, 2, "6.00"},
-        {0.125, 2, "0.12"},
-        {-0.00001, 4, "-0.0000"},
-        {1e20, 1, "100000000000000000000.0"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(json::format_fixed(row.value, row.decimals), row.text) << row.value;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on this tree, and fails on a copy with one reintroduced cycle (a declared
 # dependency of a lower library on a higher one), with one include of a library that is not
-# declared, and with a header no library holds.
+# declared (a json header included below json among them), and with a header no library holds.
 # Usage: check_layers_test.sh SOURCE_DIR LAYERS_FILE
 set -euo pipefail
 source_dir=$1
@@ -41,6 +41,15 @@ cp -r "$source_dir/src" "$work/tree/src"
 sed -i '0,/^#include "/s//#include "native\/bridge.hpp"\n#include "/' "$work/tree/src/state/ids.hpp"
 grep -q '^#include "native/bridge.hpp"' "$work/tree/src/state/ids.hpp"
 expect fail "src/state/ids.hpp (corvanta_state) includes native/bridge.hpp of corvanta_native" -- \
+    "${check[@]}" "$layers" --root "$work/tree"
+rm -rf "$work/tree"
+
+# The platform layer below json: the CUPS PDF stream including a json header.
+mkdir -p "$work/tree"
+cp -r "$source_dir/src" "$work/tree/src"
+sed -i '0,/^#include "/s//#include "json\/writer.hpp"\n#include "/' "$work/tree/src/platform/cups_pdf_stream.cpp"
+grep -q '^#include "json/writer.hpp"' "$work/tree/src/platform/cups_pdf_stream.cpp"
+expect fail "src/platform/cups_pdf_stream.cpp (corvanta_platform_cups) includes json/writer.hpp of corvanta_json" -- \
     "${check[@]}" "$layers" --root "$work/tree"
 rm -rf "$work/tree"
 

@@ -12,6 +12,7 @@
 
 #include "main/picker_commands.hpp"
 #include "main/profile_commands.hpp"
+#include "windows_booth/media_dialogs.hpp"
 
 namespace {
 
@@ -109,6 +110,30 @@ TEST(PickerChannel, BytesWithoutAValidFormBecomeReplacementCharacters) {
         };
         EXPECT_EQ(text_of(run(app::pick_file, dialogs)), c.text) << c.path;
     }
+}
+
+// The file picker and the booth's media dialog show one chosen name as the same text.
+TEST(PickerChannel, AnIllFormedNameReadsTheSameThroughTheBoothsMediaDialog) {
+    const std::filesystem::path chosen =
+        "/art/a\xE2\x82"
+        "b.pdf";
+    auto dialogs = std::make_shared<FakeDialogs>();
+    dialogs->on_file = [&](DialogCallback<Paths> done) {
+        done(std::optional<Paths>(Paths{chosen}));
+    };
+    EXPECT_EQ(text_of(run(app::pick_file, dialogs)),
+              "/art/a\xEF\xBF\xBD"
+              "b.pdf");
+
+    platform::AsyncRuntime runtime(2, 2);
+    auto booth_pick = slotted(windows_booth::pick_files(runtime, dialogs, {}));
+    const Result<windows_booth::Picked> picked =
+        *boost::asio::co_spawn(runtime.executor(), std::move(booth_pick), boost::asio::use_future)
+             .get();
+    ASSERT_TRUE(picked && picked->has_value());
+    const Result<std::vector<std::string>> media = windows_booth::pick_images(**picked);
+    ASSERT_TRUE(media);
+    EXPECT_EQ(*media, std::vector<std::string>{text_of(run(app::pick_file, dialogs))});
 }
 
 TEST(PickerChannel, FileDialogOffersTheArtworkTypesInOrder) {
