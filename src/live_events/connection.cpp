@@ -38,7 +38,8 @@ platform::Task<Result<std::vector<Sheet>>> Connection::sheets(platform::AsyncRun
         if (Status checked = answer->value.check(page); !checked)
             co_return fail(std::move(checked).error());
         for (const events_api::ApiSheet& print : answer->value.data) {
-            // Printed elsewhere since the page was filtered, or a file not ready yet.
+            // A row marked printed is not ready, whatever the query asked for; nor is one whose
+            // file is not there yet.
             if (print.is_printed || !print.file_url)
                 continue;
             auto sheet = print.metadata();
