@@ -41,6 +41,8 @@ platform::HttpRequest events_http_request(const Runtime& runtime, const Session&
                                   api_url(runtime.cloud, path),
                                   {{"Authorization", "Bearer " + session.tokens.access_token}},
                                   {}};
+    // A poll or an acknowledgement cut at exit is asked again by the next run.
+    request.ends_at_exit = true;
     if (acknowledge) {
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = R"({"isPrinted":true})";

@@ -38,7 +38,9 @@ platform::Task<Result<std::vector<Sheet>>> Connection::sheets(platform::AsyncRun
         if (Status checked = answer->value.check(page); !checked)
             co_return fail(std::move(checked).error());
         for (const events_api::ApiSheet& print : answer->value.data) {
-            if (!print.file_url)
+            // A row marked printed is not ready, whatever the query asked for; nor is one whose
+            // file is not there yet.
+            if (print.is_printed || !print.file_url)
                 continue;
             auto sheet = print.metadata();
             if (!sheet)

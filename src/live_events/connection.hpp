@@ -37,7 +37,7 @@ struct Connection {
     std::filesystem::path root(const std::filesystem::path& data_dir) const;
 
     // Every sheet of the event the service reports as not printed, oldest first; prints whose
-    // file is not ready yet are left out.
+    // file is not ready yet, and rows marked printed whatever the filter, are left out.
     platform::Task<Result<std::vector<Sheet>>> sheets(platform::AsyncRuntime& runtime,
                                                       std::string event_id) const;
 

@@ -30,6 +30,9 @@ struct CatalogCache {
 struct LocalSheet {
     Sheet sheet;
     std::filesystem::path file;
+    // The service described the sheet as printed when it was just downloaded; a local copy
+    // says nothing about that.
+    bool reported_printed = false;
 };
 
 // <key>.<text after the last "." of the file name, the whole name when it has none>

@@ -75,6 +75,13 @@ bool same_description(const Sheet& a, const Sheet& b) {
 struct Described {
     Sheet sheet;
     std::optional<std::string> file_url;
+    bool printed = false;
+};
+
+struct Downloaded {
+    Sheet sheet;
+    std::string bytes;
+    bool printed = false;  // either read of the print said so
 };
 
 platform::Task<Result<Described>> describe(platform::AsyncRuntime& runtime,
@@ -89,13 +96,15 @@ platform::Task<Result<Described>> describe(platform::AsyncRuntime& runtime,
     Result<Sheet> sheet = answer->value.metadata();
     if (!sheet)
         co_return fail(std::move(sheet).error());
-    co_return Described{std::move(sheet).take(), std::move(answer->value.file_url)};
+    co_return Described{std::move(sheet).take(), std::move(answer->value.file_url),
+                        answer->value.is_printed};
 }
 
 // Two reads of the print, so that a sheet changed while it was looked at is not taken.
-platform::Task<Result<std::pair<Sheet, std::string>>> download_sheet(
-    platform::AsyncRuntime& runtime, const Connection& connection, const std::string& event_id,
-    const std::string& sheet_id) {
+platform::Task<Result<Downloaded>> download_sheet(platform::AsyncRuntime& runtime,
+                                                  const Connection& connection,
+                                                  const std::string& event_id,
+                                                  const std::string& sheet_id) {
     auto first = describe(runtime, connection, event_id, sheet_id);
     CO_TRY(expected, first);
     auto second = describe(runtime, connection, event_id, sheet_id);
@@ -112,7 +121,8 @@ platform::Task<Result<std::pair<Sheet, std::string>>> download_sheet(
     CO_TRY(bytes, fetching);
     if (!events_api::valid_file(expected->sheet.file_name, *bytes))
         co_return fail("Downloaded content is not the expected PDF/PNG.");
-    co_return std::pair{std::move(expected->sheet), std::move(bytes).take()};
+    co_return Downloaded{std::move(expected->sheet), std::move(bytes).take(),
+                         expected->printed || fresh->printed};
 }
 
 }  // namespace
@@ -135,14 +145,17 @@ platform::Task<Result<LocalSheet>> catalog_source(platform::AsyncRuntime& runtim
 
     auto downloading = download_sheet(runtime, connection, event_id, sheet_id);
     CO_TRY(downloaded, downloading);
-    auto& [sheet, bytes] = *downloaded;
-    if (sheet.id != sheet_id)
+    if (downloaded->sheet.id != sheet_id)
         co_return fail("Downloaded sheet identity does not match.");
 
-    auto storing = [account, event_id, sheet = std::move(sheet), bytes = std::move(bytes)] {
+    auto storing = [account, event_id, sheet = std::move(downloaded->sheet),
+                    bytes = std::move(downloaded->bytes)] {
         return store_catalog_cache(account, event_id, sheet, bytes);
     };
-    co_return co_await platform::run_blocking(runtime, std::move(storing));
+    Result<LocalSheet> stored = co_await platform::run_blocking(runtime, std::move(storing));
+    if (stored)
+        stored->reported_printed = downloaded->printed;
+    co_return stored;
 }
 
 }  // namespace live_events

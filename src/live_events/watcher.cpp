@@ -114,8 +114,10 @@ class Watcher {
                 continue;
             }
             std::unordered_set<std::string> keys;
-            for (const Sheet& sheet : *sheets)
-                keys.insert(key(event, sheet.id));
+            for (const Sheet& sheet : *sheets) {
+                if (std::string listed = key(event, sheet.id); !printed_elsewhere_.contains(listed))
+                    keys.insert(std::move(listed));
+            }
             const std::string& preset_name = run_.group.front().preset.name;
             if (Status ingested = ingest_poll(journal(), event, std::move(*sheets), preset_name);
                 !ingested) {
@@ -154,6 +156,9 @@ class Watcher {
                 continue;
             auto telling = run_.service->acknowledge(item.event_id, item.sheet.id);
             Status told = co_await std::move(telling);
+            // Retried every cycle, a refused session would be refreshed for every sheet.
+            if (!told && ends_watching(told.error()))
+                co_return fail(std::move(told).error());
             if (!told) {
                 run_.runtime->event_result(journal().items[i].event_id,
                                            std::string(receipt_pending_prefix) + told.error());
@@ -223,6 +228,16 @@ class Watcher {
             if (ends_watching(fetched.error()))
                 co_return fail(std::move(fetched).error());
             run_.runtime->event_result(event, std::move(fetched).error());
+            co_return true;
+        }
+        // Printed at another station since the poll: left as a sheet no longer listed is, for
+        // the rest of the run, whatever later pages say.
+        if (fetched->reported_printed) {
+            printed_elsewhere_.insert(journal().items[index].key);
+            journal().items[index].message = std::string(not_listed_message);
+            if (Status done = save(); !done)
+                co_return fail(std::move(done).error());
+            publish();
             co_return true;
         }
         const Sheet& sheet = journal().items[index].sheet;
@@ -325,6 +340,7 @@ class Watcher {
     WatchRun run_;
     std::unordered_set<std::string> failed_;
     std::unordered_set<std::string> listed_;
+    std::unordered_set<std::string> printed_elsewhere_;  // keys the service's detail says printed
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/crypto_library.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
+#include "platform/curl_exit.hpp"
 #include "platform/file_folders.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
@@ -43,6 +44,9 @@ Result<platform::FileInstanceLock> take_instance_lock(const std::filesystem::pat
 void tell_job_sources_to_stop(Backend& backend) {
     backend.automation_controller->stop();
     backend.live_events_runtime->request_stop();
+    // A watcher's download or events request would hold the exit, and the instance lock, until its
+    // time-out; the sheet stays queued for the next run.
+    platform::end_transfers_for_exit();
     // An idle receiver's threads end within a sleep of theirs; a request or print in progress is
     // not waited for.
     assistant::stop_at_exit(*backend.assistant_runtime, std::chrono::milliseconds(2000));

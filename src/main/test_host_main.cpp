@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
         server = std::move(served).take();
     }
     serve_lines(handler);
-    // Before the server waits for its requests: a sign-in among them ends first.
+    // Before the server waits for its requests: a sign-in or an update download among them ends
+    // first, as in the window application, which stops them as soon as its window is gone.
     app::on_exit_requested(**backend);
-    server.reset();
-
     app::on_exit(**backend);
+    server.reset();
     runtime->stop();
     return 0;
 }

@@ -2,7 +2,17 @@
 
 #include <mutex>
 
+#include "platform/curl_exit.hpp"
+
 namespace platform::libcurl {
+
+namespace {
+
+int end_for_exit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return transfers_end_for_exit() ? 1 : 0;
+}
+
+}  // namespace
 
 void initialize_once() {
     static std::once_flag once;
@@ -35,6 +45,9 @@ bool set_basics(CURL* handle, const Basics& basics) {
         set = set &&
               curl_easy_setopt(handle, CURLOPT_CAINFO, basics.ca_file->c_str()) == CURLE_OK &&
               curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+    if (basics.ends_at_exit)
+        set = set && curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, end_for_exit) == CURLE_OK;
     return set;
 }
 

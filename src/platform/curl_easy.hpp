@@ -41,10 +41,12 @@ bool append(SlistPtr& list, const std::string& line);
 struct Basics {
     std::optional<std::filesystem::path> ca_file;      // its roots trusted instead of the system's
     std::optional<std::chrono::milliseconds> timeout;  // the whole request, body included
+    bool ends_at_exit = false;                         // cut once the application exits
 };
 
-// HTTPS only, no signals (transfers run on worker threads), the time-out and the trusted roots.
-// False when libcurl refused one of them.
+// HTTPS only, no signals (transfers run on worker threads), the time-out, the trusted roots and,
+// when asked, the end at exit (through the transfer-info callback, which is then taken). False
+// when libcurl refused one of them.
 bool set_basics(CURL* handle, const Basics& basics);
 
 // One part of a parsed address, or nothing when it has none.

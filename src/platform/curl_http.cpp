@@ -96,7 +96,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
     }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    libcurl::set_basics(curl, {options_.ca_file, options_.timeout});
+    libcurl::set_basics(curl, {options_.ca_file, options_.timeout, request.ends_at_exit});
     if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());

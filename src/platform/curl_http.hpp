@@ -21,6 +21,9 @@ struct HttpRequest {
     std::string url;
     std::vector<HttpHeader> headers;
     std::string body;  // sent with POST
+    // Cut once the application exits; a request whose lost answer costs more than a repeat
+    // (a token rotation) is never marked.
+    bool ends_at_exit = false;
 };
 
 struct HttpResponse {

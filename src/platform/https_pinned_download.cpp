@@ -165,7 +165,8 @@ bool configure(CURL* handle, Transfer& transfer, curl_slist* pins) {
            // Proxy variables would reach a host other than the pinned one.
            curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-           libcurl::set_basics(handle, {request.ca_file, request.timeout}) &&
+           // Nothing is lost by cutting a download: it is asked for again.
+           libcurl::set_basics(handle, {request.ca_file, request.timeout, true}) &&
            curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, check_head) == CURLE_OK &&

@@ -2,7 +2,8 @@
 // One HTTPS GET into memory that reaches only addresses the caller chose among those its host name
 // resolved to: the name is pinned to them, each socket libcurl asks for is checked against them,
 // proxies are off and no redirect is followed. The body is capped, and a head that already shows
-// the download fails (its status, an announced length over the cap) ends the transfer there.
+// the download fails (its status, an announced length over the cap) ends the transfer there. The
+// application's exit cuts it.
 #include <array>
 #include <chrono>
 #include <cstddef>

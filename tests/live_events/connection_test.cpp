@@ -24,10 +24,11 @@ T run(platform::AsyncRuntime& runtime, platform::Task<T> task) {
                 .get();
 }
 
-std::string print(int id, const std::string& type, bool ready = true) {
+std::string print(int id, const std::string& type, bool ready = true, bool printed = false) {
     return R"({"id":)" + std::to_string(id) +
            R"(,"name":"p","amount":1,"createdAt":"c","contentType":")" + type + "\"" +
-           (ready ? R"(,"fileUrl":"https://files.example/x")" : "") + "}";
+           (ready ? R"(,"fileUrl":"https://files.example/x")" : "") +
+           (printed ? R"(,"isPrinted":true)" : "") + "}";
 }
 
 std::string page(int number, int total, const std::vector<std::string>& prints) {
@@ -96,11 +97,13 @@ TEST_F(LiveEventsConnection, TheProbeBindsTheAnsweringAccountAndTheEmulatorIsRef
     EXPECT_TRUE(rig.server().log().empty());
 }
 
-TEST_F(LiveEventsConnection, SheetsWalkEveryPageInOrderAndLeaveOutUnreadyOnes) {
+TEST_F(LiveEventsConnection, SheetsWalkEveryPageInOrderAndLeaveOutUnreadyAndPrintedOnes) {
     const std::string path = "/api/v1/events/event-1/prints";
     rig.server().reply(path, 200,
                        page(1, 3, {print(3, "application/pdf"), print(1, "image/png", false)}));
-    rig.server().reply(path, 200, page(2, 3, {print(2, "image/png")}));
+    // A row marked printed in a page of unprinted ones: another station printed it meanwhile.
+    rig.server().reply(path, 200,
+                       page(2, 3, {print(5, "image/png", true, true), print(2, "image/png")}));
     rig.server().reply(path, 200, page(3, 3, {print(9, "application/pdf")}));
     auto sheets = run(runtime, connection.sheets(runtime, "event-1"));
     ASSERT_TRUE(sheets) << sheets.error();

@@ -17,6 +17,7 @@
 
 #include "live_events/intake.hpp"
 #include "live_events/journal.hpp"
+#include "live_events/watcher.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "print_flow/rig_tickets.hpp"
 #include "rig/test_printers.hpp"
@@ -642,6 +643,202 @@ TEST_F(WatchRoad, EveryWrongAnswerOfTheServiceShowsItsTextAndPrintsNothing) {
     EXPECT_TRUE(received::jobs(test_printers::photo).empty());
     for (const Json& entry : server.log())
         EXPECT_NE(entry["method"], "PATCH") << entry["path"];
+}
+
+// One event's rows as the service may answer them: a sheet not printed prints once; one the page
+// already marks printed is never read; one whose detail says printed (printed at another station
+// between the poll and the download) is left queued. The event's other sheets print all the same.
+TEST_F(WatchRoad, SheetsTheServiceReportsAsPrintedAreNeitherPrintedNorAcknowledged) {
+    struct Row {
+        int id;
+        bool printed_in_page;
+        bool printed_in_detail;
+        bool prints;
+    };
+    const std::vector<Row> rows{{31, false, true, false},
+                                {32, true, true, false},
+                                {33, false, false, true},
+                                {34, false, false, true}};
+    auto& server = rig.server();
+    std::vector<Json> listed;
+    for (const Row& row : rows) {
+        Json sheet = print(row.id, 1);
+        sheet["fileUrl"] = "https://files.example.test/slow/0/s" + std::to_string(row.id);
+        sheet["isPrinted"] = row.printed_in_page;
+        listed.push_back(sheet);
+        sheet["isPrinted"] = row.printed_in_detail;
+        server.default_reply("/api/v1/events/ev-1/prints/" + std::to_string(row.id),
+                             {200, sheet.dump()});
+    }
+    server.default_reply("/api/v1/events/ev-1/prints", {200, page_of(listed).dump()});
+    ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}}), (Json{{"ok", nullptr}}));
+    const Json done = view_when_done(2);
+    // A cycle more, in which nothing may change.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    stop();
+    ASSERT_EQ(done["error"], nullptr) << done.dump();
+
+    EXPECT_EQ(received::jobs(test_printers::photo).size(), 2u);
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    std::map<std::string, const live_events::Item*> items;
+    for (const live_events::Item& item : journal->items)
+        items[item.sheet.id] = &item;
+    for (const Row& row : rows) {
+        const std::string id = std::to_string(row.id);
+        SCOPED_TRACE("sheet " + id);
+        EXPECT_EQ(patches_of("ev-1", row.id), row.prints ? 1 : 0);
+        if (row.printed_in_page) {
+            EXPECT_EQ(items.count(id), 0u);
+            EXPECT_TRUE(server.requests_to("/api/v1/events/ev-1/prints/" + id).empty());
+            continue;
+        }
+        ASSERT_EQ(items.count(id), 1u);
+        EXPECT_EQ(items[id]->status, row.prints ? "submitted" : "queued");
+        EXPECT_EQ(items[id]->acknowledged, row.prints);
+        if (!row.prints) {
+            EXPECT_EQ(items[id]->message, live_events::not_listed_message);
+        }
+    }
+    for (const live_events::PrintAttempt& attempt : journal->attempts)
+        EXPECT_NE(attempt.sheet.id, "31");
+    for (const Json& request : files_->requests())
+        EXPECT_NE(request["path"], "/slow/0/s32");
+}
+
+// Every acknowledgement answered 401 while reading works: the one refresh the gateway makes, then
+// the run ends with the session's text; the next run acknowledges the sheet, a 500 on the way
+// retried in the cycle after, and nothing is printed twice.
+TEST_F(WatchRoad, AnAcknowledgementRefusedForTheSessionEndsTheRunAfterOneRefresh) {
+    auto& server = rig.server();
+    const auto patch_path = [](int id) {
+        return "PATCH /api/v1/events/ev-1/prints/" + std::to_string(id);
+    };
+    for (const int id : {11, 12, 13})
+        server.default_reply(patch_path(id), {401, R"({"error":"expired"})"});
+    const Json one_event = {{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}};
+    ASSERT_EQ(start(one_event), (Json{{"ok", nullptr}}));
+    Json seen;
+    const bool ended = wait_until(
+        [&] {
+            seen = view();
+            return seen["running"] == false;
+        },
+        std::chrono::seconds(90));
+    const Json log = server.log();
+    if (!ended)
+        stop();
+    ASSERT_TRUE(ended) << seen.dump();
+    EXPECT_EQ(seen["error"], "Your session has expired. Sign in again.");
+    EXPECT_EQ(received::jobs(test_printers::photo).size(), 1u);
+    double first_patch = -1;
+    int refreshes_after = 0;
+    for (const Json& entry : log) {
+        if (entry["method"] == "PATCH" && first_patch < 0)
+            first_patch = entry["start"].get<double>();
+        if (first_patch >= 0 && entry["path"] == "/api/oauth/token")
+            ++refreshes_after;
+    }
+    ASSERT_GE(first_patch, 0);
+    EXPECT_LE(refreshes_after, 1);
+    Result<live_events::Journal> journal = live_events::Journal::load(printing());
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->attempts.size(), 1u);
+    EXPECT_EQ(journal->items[0].status, "submitted");
+    EXPECT_FALSE(journal->items[0].acknowledged);
+
+    for (const auto& [event, id, copies] : kSheets) {
+        if (event == "ev-1")
+            server.default_reply(patch_path(id), {200, print(id, copies).dump()});
+    }
+    server.reply(patch_path(11), {500, R"({"error":"boom"})"});
+    const int patched_before = patches_of("ev-1", 11);
+    ASSERT_EQ(start(one_event), (Json{{"ok", nullptr}}));
+    const Json done = view_when_done(3);
+    stop();
+    ASSERT_EQ(done["error"], nullptr) << done.dump();
+    // The 500, then the acknowledgement.
+    EXPECT_EQ(patches_of("ev-1", 11) - patched_before, 2);
+    EXPECT_EQ(patches_of("ev-1", 12), 1);
+    EXPECT_EQ(patches_of("ev-1", 13), 1);
+    EXPECT_EQ(received::jobs(test_printers::photo).size(), 3u);
+    for (const Json& item : done["items"])
+        EXPECT_EQ(item["acknowledged"], true) << item.dump();
+}
+
+// An exit while the watcher waits on a silent host ends the process at once, so that the data
+// folder is free for the next start, whose run prints the sheet once.
+TEST_F(WatchRoad, AnExitDuringAStalledTransferIsPromptAndTheSheetPrintsOnceNextRun) {
+    struct Case {
+        std::string name;
+        std::string event;
+        int id;
+        std::function<void(Json& detail)> stall;
+        std::function<bool()> stalled;
+        std::function<void(Json& detail)> mend;
+    };
+    auto& server = rig.server();
+    const auto detail_path = [](const std::string& event, int id) {
+        return "/api/v1/events/" + event + "/prints/" + std::to_string(id);
+    };
+    const std::vector<Case> cases{
+        {"a stalled sheet download", "stall-1", 51,
+         [](Json& detail) { detail["fileUrl"] = "https://files.example.test/slow/60/s51"; },
+         [this] {
+             for (const Json& request : files_->requests())
+                 if (request["path"] == "/slow/60/s51")
+                     return true;
+             return false;
+         },
+         [](Json& detail) { detail["fileUrl"] = "https://files.example.test/sheet.png"; }},
+        {"a stalled events request", "stall-2", 52,
+         [&server, detail_path](Json& detail) {
+             server.default_reply("GET " + detail_path("stall-2", 52),
+                                  {200, detail.dump(), {}, 60});
+         },
+         [&server, detail_path] { return !server.requests_to(detail_path("stall-2", 52)).empty(); },
+         [&server, detail_path](Json& detail) {
+             server.default_reply("GET " + detail_path("stall-2", 52), {200, detail.dump()});
+         }},
+    };
+    std::size_t printed = 0;
+    for (const Case& stall : cases) {
+        SCOPED_TRACE(stall.name);
+        const Json run = {{"eventIds", {stall.event}}, {"presetIds", {"photo"}}};
+        Json detail = print(stall.id, 1);
+        server.default_reply("/api/v1/events/" + stall.event + "/prints",
+                             {200, page_of({detail}).dump()});
+        stall.stall(detail);
+        server.default_reply(detail_path(stall.event, stall.id), {200, detail.dump()});
+        ASSERT_EQ(start(run), (Json{{"ok", nullptr}}));
+        ASSERT_TRUE(wait_until(stall.stalled, std::chrono::seconds(60)));
+
+        const auto closing = std::chrono::steady_clock::now();
+        host->host().close_input();
+        EXPECT_EQ(host->host().wait(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+        host.reset();
+        stall.mend(detail);
+        server.default_reply(detail_path(stall.event, stall.id), {200, detail.dump()});
+        host = rig.start_host();
+        EXPECT_TRUE(host->call("live_events_state", {{"simulate", false}}).contains("ok"));
+
+        ASSERT_EQ(start(run), (Json{{"ok", nullptr}}));
+        Json done;
+        const auto acknowledged = [&] {
+            done = view();
+            for (const Json& item : done["items"]) {
+                if (item["eventId"] == stall.event && item["acknowledged"] == true)
+                    return true;
+            }
+            return done["running"] == false;
+        };
+        EXPECT_TRUE(wait_until(acknowledged, std::chrono::seconds(60)));
+        stop();
+        ASSERT_EQ(done["error"], nullptr) << done.dump();
+        EXPECT_EQ(received::jobs(test_printers::photo).size(), ++printed);
+        EXPECT_EQ(patches_of(stall.event, stall.id), 1);
+    }
 }
 
 }  // namespace

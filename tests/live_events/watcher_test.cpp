@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ class FakeService final : public live_events::WatchService {
         const auto bytes = contents.find(sheet_id);
         testing_support::write_file(file,
                                     bytes != contents.end() ? bytes->second : pdf_of(sheet_id));
-        co_return live_events::LocalSheet{described, file};
+        co_return live_events::LocalSheet{described, file, printed_at_service.contains(sheet_id)};
     }
 
     std::map<std::string, std::vector<Sheet>> ready;
@@ -85,6 +86,7 @@ class FakeService final : public live_events::WatchService {
     std::map<std::string, std::string> fetch_errors;
     std::map<std::string, Sheet> descriptions;
     std::map<std::string, std::string> contents;
+    std::set<std::string> printed_at_service;  // sheets whose download says they are printed
     std::optional<std::string> ack_error;
     std::map<std::string, int> polls;
     std::function<void(const std::string&, int)> before_poll;
@@ -328,6 +330,54 @@ TEST_F(Watcher, AQueuedSheetTheServiceNoLongerListsIsNotPrinted) {
     const Journal after = saved();
     EXPECT_EQ(item(after, "ev-1", "1").status, "queued");
     EXPECT_EQ(item(after, "ev-1", "1").message, live_events::not_listed_message);
+}
+
+TEST_F(Watcher, ASheetDescribedAsPrintedAtItsDownloadIsLeftQueuedAndNotAcknowledged) {
+    service->ready["ev-1"] = {sheet("1"), sheet("3")};
+    service->ready["ev-2"] = {sheet("2")};
+    // Printed at another station between the poll and the download.
+    service->printed_at_service = {"1"};
+    stop_after(3);
+    ASSERT_TRUE(run());
+    // The service still lists it, but it is not fetched again and the event's next sheet prints.
+    EXPECT_EQ(log_of("fetch"),
+              (std::vector<std::string>{"fetch ev-1/1", "fetch ev-2/2", "fetch ev-1/3"}));
+    EXPECT_EQ(log_of("print"), (std::vector<std::string>{"print A " + spool("ev-2", "2") + " x1",
+                                                         "print B " + spool("ev-1", "3") + " x1"}));
+    EXPECT_EQ(log_of("ack"), (std::vector<std::string>{"ack ev-2/2", "ack ev-1/3"}));
+    const Journal after = saved();
+    EXPECT_EQ(item(after, "ev-1", "1").status, "queued");
+    EXPECT_EQ(item(after, "ev-1", "1").message, live_events::not_listed_message);
+    EXPECT_FALSE(item(after, "ev-1", "1").download_sha256.has_value());
+    EXPECT_FALSE(fs::exists(root() / "event-spool" / spool("ev-1", "1")));
+    EXPECT_EQ(item(after, "ev-1", "3").status, "submitted");
+    EXPECT_EQ(after.attempts.size(), 2u);
+}
+
+TEST_F(Watcher, AnAcknowledgementRefusedForTheSessionEndsTheRunAndPrintsNothingAgain) {
+    configure({"ev-1"}, {"A"}, true);
+    service->ready["ev-1"] = {sheet("1"), sheet("2")};
+    service->ack_error = "Your session has expired. Sign in again.";
+    const Status ended = run();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(), "Your session has expired. Sign in again.");
+    // The first sheet's print, then its refused acknowledgement in the next cycle, and no more.
+    EXPECT_EQ(log_of("print"), (std::vector<std::string>{"print A " + spool("ev-1", "1") + " x1"}));
+    EXPECT_EQ(log_of("ack"), (std::vector<std::string>{"ack ev-1/1"}));
+    const Journal after = saved();
+    EXPECT_EQ(item(after, "ev-1", "1").status, "submitted");
+    EXPECT_FALSE(item(after, "ev-1", "1").acknowledged);
+    EXPECT_EQ(item(after, "ev-1", "2").status, "queued");
+
+    // The next run acknowledges it once the session works again, and prints the other sheet.
+    journal = after;
+    service->ack_error.reset();
+    service->log.clear();
+    stop_after(service->polls["ev-1"] + 2);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(log_of("ack"), (std::vector<std::string>{"ack ev-1/1", "ack ev-1/2"}));
+    EXPECT_EQ(log_of("print"), (std::vector<std::string>{"print A " + spool("ev-1", "2") + " x1"}));
+    EXPECT_TRUE(item(saved(), "ev-1", "1").acknowledged);
 }
 
 TEST_F(Watcher, AnUnconfirmedPrintEndsTheRunAndIsNeverSubmittedAgain) {

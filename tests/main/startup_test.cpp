@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/curl_exit.hpp"
 #include "support/test_host.hpp"
 
 namespace {
@@ -125,8 +126,11 @@ TEST(Startup, ExitTellsTheJobSourcesToStopAndRepeatsHarmlessly) {
     TempDir home;
     auto backend = start_in(home.path());
     ASSERT_TRUE(backend) << backend.error();
+    EXPECT_FALSE(platform::transfers_end_for_exit());
     app::on_exit_requested(**backend);
     EXPECT_TRUE((*backend)->live_events_runtime->stop_requested());
+    // Downloads and events requests in flight end instead of holding the exit.
+    EXPECT_TRUE(platform::transfers_end_for_exit());
     app::on_exit(**backend);
     EXPECT_TRUE((*backend)->live_events_runtime->stop_requested());
     EXPECT_FALSE((*backend)->automation_controller->state().running);

@@ -38,6 +38,8 @@ class FakeAccountServer {
     std::string host() const;  // "127.0.0.1:PORT"
     const std::filesystem::path& ca_file() const { return ca_file_; }
 
+    // `path` may name a method first ("PATCH /api/v1/…"): such replies answer that method only,
+    // before those of the plain path.
     void reply(const std::string& path, const ScriptedReply& reply);
     void reply(const std::string& path, int status, std::string body) {
         reply(path, ScriptedReply(status, std::move(body)));

@@ -12,7 +12,9 @@ Standard input takes one JSON command a line and answers each with one JSON line
     {"op": "reply", "path": "/api/oauth/token", "status": 200, "headers": [["Retry-After", "30"]],
      "body": "...", "delay": 0.0, "drop": false}
                                        queue a reply for the path (any method, query ignored);
-                                       with "drop" the connection closes without an answer
+                                       with "drop" the connection closes without an answer; a
+                                       path written "PATCH /api/..." is that method's only, and
+                                       its replies come before those of the plain path
     {"op": "default", "path": ..., ...}   the reply when the queue of the path is empty
     {"op": "log"}                      every request so far
     {"op": "clear"}                    forget the log
@@ -65,8 +67,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "start": start,
         }
         with lock:
-            queue = queues.get(url.path)
-            reply = queue.pop(0) if queue else defaults.get(url.path)
+            reply = None
+            for key in (self.command + " " + url.path, url.path):
+                queue = queues.get(key)
+                reply = queue.pop(0) if queue else defaults.get(key)
+                if reply is not None:
+                    break
             log.append(entry)
         if reply is None:
             reply = {"status": 404, "body": "{\"error\":\"not_found\"}"}

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include "support/file_content.hpp"
 #include "updates/support_update_host.hpp"
 
@@ -155,6 +158,45 @@ TEST(UpdateReuseHost, AnExitDuringADownloadIsPrompt) {
     host->close_input();
     EXPECT_EQ(host->wait(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
+}
+
+// The same with the check asked for over POST /ipc, whose request the exit waits for: the download
+// still stops at the end of input and leaves nothing behind.
+TEST(UpdateReuseHost, AnExitDuringACheckAskedOverIpcIsPrompt) {
+    UpdateWorld world;
+    world.turn_automatic_off();
+    const std::string signature = world.serve_installer("installer.exe");
+    world.offer("0.13.15", world.server().installer_url("installer.exe", "stall=1000"), signature);
+    std::unique_ptr<testing_support::TestHost> host;
+    std::uint16_t port = 0;
+    for (int attempt = 0; attempt < 20 && !host; ++attempt) {
+        port = free_port();
+        host = world.start_host({"--serve", std::to_string(port)});
+        if (host->request(R"({"cmd":"update_status"})").empty())
+            host.reset();
+    }
+    ASSERT_TRUE(host) << "no port to serve on";
+    auto checking = std::async(std::launch::async, [port] {
+        try {
+            return ipc_answer(port, kCheck);
+        } catch (const std::exception& failure) {
+            return nlohmann::json{{"thrown", failure.what()}};
+        }
+    });
+    const auto seen = watch_until([&] { return status_of(*host); }, {"downloading"}, 20s);
+    ASSERT_EQ(seen.back()["phase"], "downloading") << seen.back().dump();
+    // Only this host's check reaches this world's service.
+    const auto asked_by = std::chrono::steady_clock::now() + 20s;
+    while (world.server().installer_requests().empty() &&
+           std::chrono::steady_clock::now() < asked_by)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(world.server().installer_requests().size(), 1u);
+    const auto closing = std::chrono::steady_clock::now();
+    host->close_input();
+    EXPECT_EQ(host->wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
+    EXPECT_EQ(checking.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(file_names(world.updates()).empty());
 }
 
 }  // namespace
