@@ -1,5 +1,6 @@
 #include "booth/responses.hpp"
 
+#include <optional>
 #include <system_error>
 
 #include "booth/library_file.hpp"
@@ -53,31 +54,55 @@ bool of_event(const Tree& record, const std::string& event_id) {
     return member(record, "eventId") == event_id;
 }
 
-// The session files of "booth" in the listing's order; a folder that cannot be listed has none.
-std::vector<std::filesystem::path> session_files(const std::filesystem::path& data_dir) {
-    std::vector<std::filesystem::path> files;
+bool is_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The entries of "booth" in the listing's order; a folder that cannot be listed has none.
+std::vector<std::filesystem::path> session_folders(const std::filesystem::path& data_dir) {
+    std::vector<std::filesystem::path> folders;
     std::error_code failed;
     std::filesystem::directory_iterator entry(sessions_folder(data_dir), failed);
-    for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
-        std::error_code error;
-        const std::filesystem::path file = entry->path() / "session.json";
-        if (std::filesystem::is_regular_file(file, error))
-            files.push_back(file);
+    for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed))
+        folders.push_back(entry->path());
+    return folders;
+}
+
+std::vector<std::filesystem::path> session_files(const std::filesystem::path& data_dir) {
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& folder : session_folders(data_dir)) {
+        if (is_file(folder / "session.json"))
+            files.push_back(folder / "session.json");
     }
     return files;
+}
+
+Status write_without_answers(const std::filesystem::path& request, Tree settings) {
+    if (!settings.is_object() ||
+        (settings.erase("guestData") + settings.erase("photoGuestData")) == 0)
+        return {};
+    return state::atomic_write(request, json::dump_compact(settings));
 }
 
 // The render request beside the record keeps a copy of the guest's answers.
 Status clear_request_copy(const std::filesystem::path& folder) {
     const std::filesystem::path request = folder / "input.json";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(request, error))
+    if (!is_file(request))
         return {};
-    Tree settings = TRY(read_record(request));
-    if (!settings.is_object() ||
-        (settings.erase("guestData") + settings.erase("photoGuestData")) == 0)
+    return write_without_answers(request, TRY(read_record(request)));
+}
+
+// A render that failed in the helper left its request and no record; the request names its event.
+// One that cannot be read names none.
+Status clear_failed_render(const std::filesystem::path& folder, const std::string& event_id) {
+    const std::filesystem::path request = folder / "input.json";
+    if (!is_file(request))
         return {};
-    return state::atomic_write(request, json::dump_compact(settings));
+    Result<Tree> settings = read_record(request);
+    if (!settings || !of_event(*settings, event_id))
+        return {};
+    return write_without_answers(request, std::move(*settings));
 }
 
 // Erases `guestData` from every object of the array; whether any had one.
@@ -148,14 +173,22 @@ std::string export_request(const std::filesystem::path& csv) {
 
 Result<std::uint32_t> clear_responses(const std::filesystem::path& data_dir,
                                       const std::string& event_id) {
-    // A queue that fails its checks stops the clearing before anything is rewritten.
-    Tree queue = TRY(read_magnet_queue(data_dir, event_id));
+    // An id that cannot name a queue file has no queue. A queue that fails its checks stops the
+    // clearing before anything is rewritten.
+    std::optional<Tree> queue;
+    if (magnet_queue_file(data_dir, event_id))
+        queue = TRY(read_magnet_queue(data_dir, event_id));
     std::uint32_t cleared = 0;
-    for (const std::filesystem::path& file : session_files(data_dir)) {
+    for (const std::filesystem::path& folder : session_folders(data_dir)) {
+        const std::filesystem::path file = folder / "session.json";
+        if (!is_file(file)) {
+            TRY(clear_failed_render(folder, event_id));
+            continue;
+        }
         Tree record = TRY(read_record(file));
         if (!of_event(record, event_id))
             continue;
-        TRY(clear_request_copy(file.parent_path()));
+        TRY(clear_request_copy(folder));
         if (record.is_object()) {
             record.erase("guestData");
             clear_each(record["sourcePhotos"]);
@@ -164,7 +197,8 @@ Result<std::uint32_t> clear_responses(const std::filesystem::path& data_dir,
         TRY(state::atomic_write(file, json::dump_compact(record)));
         ++cleared;
     }
-    TRY(clear_queue_copies(data_dir, event_id, std::move(queue)));
+    if (queue)
+        TRY(clear_queue_copies(data_dir, event_id, std::move(*queue)));
     return cleared;
 }
 

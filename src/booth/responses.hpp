@@ -23,7 +23,9 @@ Result<std::filesystem::path> write_responses(const std::filesystem::path& data_
 // What the helper's "export" action is handed for that file.
 std::string export_request(const std::filesystem::path& csv);
 
-// Removes the guest data of every session of the event: the count of session records rewritten.
+// Removes the guest data of every session of the event, from the records, their render requests,
+// the requests of renders that failed and the event's magnet queue: the count of session records
+// rewritten. The rendered artwork keeps what was drawn on it.
 Result<std::uint32_t> clear_responses(const std::filesystem::path& data_dir,
                                       const std::string& event_id);
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -79,20 +80,35 @@ bool has_ended(pid_t child) {
            info.si_pid == child;
 }
 
-// Reads both pipes until they close. Once the program ends, or the limit passes, what is left of
-// its process group is killed, so that a descendant holding the pipes cannot keep the caller.
-void read_until_closed(int output, int errors, pid_t group, std::chrono::milliseconds limit,
+// One captured stream: what is kept of it, and how much may be kept.
+struct Capture {
+    std::string* into;
+    std::size_t cap;
+};
+
+// Appends what fits under the cap; whether anything had to be dropped.
+bool keep(Capture& capture, const char* bytes, std::size_t count) {
+    const std::size_t room = capture.cap - std::min(capture.cap, capture.into->size());
+    capture.into->append(bytes, std::min(room, count));
+    return count > room;
+}
+
+// Reads both pipes until they close. Once the program ends, the limit passes or its standard
+// output passes its cap, what is left of its process group is killed, so that a descendant holding
+// the pipes cannot keep the caller.
+void read_until_closed(int output, int errors, pid_t group, const ProcessLimits& limits,
                        ProcessOutcome& outcome) {
-    auto deadline = Clock::now() + limit;
+    auto deadline = Clock::now() + limits.time;
     bool group_killed = false;
     std::array<pollfd, 2> ends{{{output, POLLIN, 0}, {errors, POLLIN, 0}}};
-    std::array<std::string*, 2> into{&outcome.output, &outcome.errors};
+    std::array<Capture, 2> into{
+        {{&outcome.output, limits.output_bytes}, {&outcome.errors, limits.kept_error_bytes}}};
     int open_ends = 2;
     while (open_ends > 0) {
         const bool late = Clock::now() >= deadline;
         if (group_killed && late)
             return;
-        if (!group_killed && (late || has_ended(group))) {
+        if (!group_killed && (late || outcome.output_cut || has_ended(group))) {
             ::kill(-group, SIGKILL);
             group_killed = true;
             outcome.timed_out = late;
@@ -107,7 +123,13 @@ void read_until_closed(int output, int errors, pid_t group, std::chrono::millise
             char buffer[65536];
             const ssize_t got = ::read(ends[i].fd, buffer, sizeof buffer);
             if (got > 0) {
-                into[i]->append(buffer, static_cast<std::size_t>(got));
+                const bool dropped = keep(into[i], buffer, static_cast<std::size_t>(got));
+                // Past its cap the output is no answer; errors past theirs are only drained.
+                if (dropped && i == 0 && !outcome.output_cut) {
+                    outcome.output_cut = true;
+                    ends[i].fd = -1;
+                    --open_ends;
+                }
             } else if (got == 0 || errno != EINTR) {
                 ends[i].fd = -1;
                 --open_ends;
@@ -127,7 +149,7 @@ int wait_for_exit(pid_t child) {
 
 }  // namespace
 
-Result<ProcessOutcome> run_process(const ProcessCommand& command, std::chrono::milliseconds limit) {
+Result<ProcessOutcome> run_process(const ProcessCommand& command, const ProcessLimits& limits) {
     std::vector<std::string> texts{command.program};
     texts.insert(texts.end(), command.arguments.begin(), command.arguments.end());
     std::vector<char*> argv;
@@ -153,7 +175,7 @@ Result<ProcessOutcome> run_process(const ProcessCommand& command, std::chrono::m
         return fail(plain_error_text(error_number));
     }
     ProcessOutcome outcome;
-    read_until_closed(output.read.get(), errors.read.get(), child, limit, outcome);
+    read_until_closed(output.read.get(), errors.read.get(), child, limits, outcome);
     outcome.exit_code = wait_for_exit(child);
     return outcome;
 }

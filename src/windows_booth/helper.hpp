@@ -1,7 +1,9 @@
 #pragma once
 // One call of the rendering helper: the served actions only, one process per call on the blocking
-// pool, its standard output read as one JSON value. A helper that answers no JSON leaves the start
-// of its standard error in the work folder's "windows-component-error.txt".
+// pool, its standard output read as one JSON value of at most 16 MiB. A helper that answers no
+// JSON, or writes more (it is then ended with its process group), leaves the first 64 KiB of its
+// standard error in the work folder's "windows-component-error.txt"; the rest of it is read and
+// dropped.
 #include <chrono>
 #include <filesystem>
 #include <string>

@@ -151,7 +151,8 @@ TEST_F(Printing, AnAcceptedSessionsMagnetSheetPrintsOnce) {
     ASSERT_TRUE(printed.contains("ok")) << printed.dump();
     EXPECT_EQ(printed.at("ok").at("products").at(0).at("status"), "submitted");
     ASSERT_EQ(manual::received_documents("photo").size(), before + 1);
-    EXPECT_EQ(manual::page_count(manual::received_documents("photo").back()), 2);
+    // Both magnets are places of the one sheet.
+    EXPECT_EQ(manual::page_count(manual::received_documents("photo").back()), 1);
     EXPECT_EQ(session.ok("booth_magnet_queue", {{"eventId", "party"}}),
               Json({{"capacity", 2}, {"jobs", Json::array()}, {"pending", 0}}));
 }

@@ -1,17 +1,23 @@
 // Magnet sheets laid out by the real rendering helper through the test host: thirteen photos of
-// three rendered and accepted sessions make two full sheets and, with a flush, a third; a host
-// killed while the second sheet is laid out lays that same sheet out once at the next call.
+// three rendered and accepted sessions make two full sheets and, with a flush, a third; each sheet
+// is one page with a place for every photo; one guest's undecodable signature or cut frame does not
+// stop the event's sheets; a host killed while the second sheet is laid out lays that same sheet
+// out once at the next call.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "booth/support_frames.hpp"
 #include "booth/support_helper_process.hpp"
 #include "booth/support_library.hpp"
+#include "booth/support_page_raster.hpp"
 #include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
 #include "support/run_program.hpp"
@@ -20,6 +26,7 @@
 namespace {
 
 using booth_test::Json;
+using booth_test::Rgb;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing_support::read_file;
@@ -151,31 +158,228 @@ TEST_F(MagnetSheets, ThirteenPhotosOfThreeSessionsFillTwoSheetsAndAFlushedThird)
             sources.push_back(source);
         const Json& product = batch["products"][0];
         EXPECT_EQ(product["status"], "ready");
-        EXPECT_EQ(product["pages"], sizes[b]);
+        EXPECT_EQ(product["pages"], 1);
         EXPECT_EQ(product["assignedPresetId"], "magnet-preset");
         EXPECT_EQ(product["filePath"], (batch_folder(id) / "magnets.pdf").string());
-        // Each magnet carries the answers of its own guest.
+        // The sheet is one page whose places carry the answers of their own guests.
         const testing_support::ProgramRun text =
             testing_support::run_program({"pdftotext", product["filePath"], "-"});
         ASSERT_EQ(text.exit_code, 0);
-        std::vector<std::string> pages;
-        for (std::size_t start = 0; start < text.output.size();) {
-            const std::size_t end = text.output.find('\f', start);
-            pages.push_back(text.output.substr(start, end - start));
-            start = end == std::string::npos ? end : end + 1;
-        }
-        ASSERT_EQ(pages.size(), sizes[b]) << text.output;
-        for (std::size_t page = 0; page < sizes[b]; ++page) {
-            const Json& guest = batch["sourcePhotos"][page]["guestData"];
-            EXPECT_NE(pages[page].find(guest["answers"][0]["value"].get<std::string>()),
-                      std::string::npos)
-                << pages[page];
+        EXPECT_EQ(std::count(text.output.begin(), text.output.end(), '\f'), 1) << text.output;
+        for (const Json& source : batch["sourcePhotos"]) {
+            const std::string answer = source["guestData"]["answers"][0]["value"];
+            EXPECT_NE(text.output.find(answer), std::string::npos) << text.output;
         }
     }
     EXPECT_EQ(sources, accepted);
     EXPECT_EQ(laid_out_sheets(), 3u);
     EXPECT_EQ(call(host, "booth_magnet_queue", {{"eventId", "party"}}), flushed);
     EXPECT_EQ(laid_out_sheets(), 3u);
+}
+
+// Guests at a magnet event, each with one photo taken through the booth's camera.
+class MagnetGuests {
+  public:
+    MagnetGuests() : host_({"--data-dir", data().string()}, home_.path()) {
+        write_file(
+            data() / "event-library.json",
+            Json{{"events", {{{"id", "party"}, {"name", "Party"}}}}, {"templates", Json::array()}}
+                .dump());
+    }
+    std::filesystem::path data() const { return home_.path() / "data"; }
+    Json call(const std::string& command, const Json& arguments) {
+        return booth_test::answer_of(host_, booth_test::request_line(command, arguments));
+    }
+    // Captures the frame, renders the session with its magnets deferred to the sheet and accepts
+    // it: the acceptance's answer.
+    Json accept(const std::string& frame, const Json& guest, const Json& magnet, int capacity) {
+        const Json captured = call(
+            "booth_save_capture",
+            {{"eventId", "party"}, {"frames", {booth_test::base64(frame)}}, {"guestData", guest}});
+        if (!captured.contains("ok"))
+            return captured;
+        const Json& capture = captured["ok"]["session"];
+        const Json settings{{"photos", capture["photos"]},
+                            {"captureSessionId", capture["id"]},
+                            {"eventId", "party"},
+                            {"eventName", "Party"},
+                            {"mode", "magnets"},
+                            {"deferMagnets", true},
+                            {"guestData", guest},
+                            {"magnetTemplate", magnet},
+                            {"magnetSheet", {{"capacity", capacity}}}};
+        const Json rendered = call("booth_render", {{"settings", settings}});
+        if (!rendered.contains("ok"))
+            return rendered;
+        // The session's magnets go to the sheet only.
+        EXPECT_EQ(rendered["ok"]["products"], Json::array());
+        return call("booth_accept_session", {{"sessionId", capture["id"]}});
+    }
+    Json queue() const { return Json::parse(read_file(data() / "magnet-queues" / "party.json")); }
+    Json batch(std::size_t b) const {
+        const std::string id = queue()["batches"][b];
+        return Json::parse(read_file(data() / "booth" / id / "session.json"));
+    }
+
+  private:
+    testing_support::TempFolder home_;
+    testing_support::TestHost host_;
+};
+
+// A 30 × 30 mm magnet whose photo fills it, or with room for a signature below the photo.
+Json square_magnet(bool with_signature) {
+    Json magnet{{"id", "magnet"},
+                {"kind", "magnet"},
+                {"width", 30},
+                {"height", 30},
+                {"slots",
+                 {{{"x", 0},
+                   {"y", 0},
+                   {"width", 30},
+                   {"height", with_signature ? 20 : 30},
+                   {"photoIndex", 0}}}},
+                {"layers", Json::array()}};
+    if (with_signature)
+        magnet["layers"].push_back({{"id", "signed"},
+                                    {"type", "signature"},
+                                    {"x", 5},
+                                    {"y", 22},
+                                    {"width", 20},
+                                    {"height", 6},
+                                    {"rotation", 0}});
+    return magnet;
+}
+
+unsigned char shade_of(std::size_t guest) {
+    return static_cast<unsigned char>(30 + 45 * guest);
+}
+
+// Where the middle of a place's photo lies on a sheet of `capacity` places, in mm.
+std::pair<double, double> place_centre(std::size_t place, int capacity, double photo_height) {
+    const int columns = static_cast<int>(std::ceil(std::sqrt(capacity)));
+    return {30.0 * (place % columns) + 15, 30.0 * (place / columns) + photo_height / 2};
+}
+
+TEST(MagnetSheet, FourGuestsOnASheetOfCapacityNAreOnePageOfNPlaces) {
+    struct Row {
+        int capacity;
+        bool flush;
+        std::size_t batches;
+        std::vector<std::size_t> photos_per_batch;
+    };
+    const std::vector<Row> rows{{1, false, 4, {1, 1, 1, 1}}, {4, false, 1, {4}}, {6, true, 1, {4}}};
+    for (const Row& row : rows) {
+        MagnetGuests guests;
+        for (std::size_t g = 0; g < 4; ++g) {
+            const Json accepted = guests.accept(booth_test::small_jpeg(120, 120, shade_of(g)),
+                                                nullptr, square_magnet(false), row.capacity);
+            ASSERT_TRUE(accepted.contains("ok")) << row.capacity << ": " << accepted.dump();
+        }
+        if (row.flush) {
+            const Json flushed =
+                guests.call("booth_magnet_queue", {{"eventId", "party"}, {"flush", true}});
+            ASSERT_TRUE(flushed.contains("ok")) << flushed.dump();
+        }
+        const Json queue = guests.queue();
+        ASSERT_EQ(queue["batches"].size(), row.batches) << row.capacity;
+        EXPECT_EQ(queue["pending"], Json::array()) << row.capacity;
+        std::size_t guest = 0;
+        for (std::size_t b = 0; b < row.batches; ++b) {
+            const Json batch = guests.batch(b);
+            ASSERT_EQ(batch["products"].size(), 1u) << row.capacity;
+            const Json& sheet = batch["products"][0];
+            EXPECT_EQ(sheet["label"], "Magnets");
+            EXPECT_EQ(sheet["pages"], 1) << row.capacity;
+            const std::string pdf = sheet["filePath"];
+            const testing_support::ProgramRun info = testing_support::run_program({"pdfinfo", pdf});
+            EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+            const booth_test::Raster page = booth_test::page_raster(pdf, 1, 50);
+            ASSERT_GT(page.width, 0);
+            const int columns = static_cast<int>(std::ceil(std::sqrt(row.capacity)));
+            const int rows_of_places = (row.capacity + columns - 1) / columns;
+            EXPECT_NEAR(page.width / page.pixels_per_mm, 30.0 * columns, 1) << row.capacity;
+            EXPECT_NEAR(page.height / page.pixels_per_mm, 30.0 * rows_of_places, 1) << row.capacity;
+            for (std::size_t place = 0; place < row.photos_per_batch[b]; ++place, ++guest) {
+                const auto [x, y] = place_centre(place, row.capacity, 30);
+                const int shade = shade_of(guest);
+                EXPECT_TRUE(booth_test::near(page.at_mm(x, y), {shade, shade, shade}, 8))
+                    << "capacity " << row.capacity << ", place " << place << ": "
+                    << page.at_mm(x, y);
+            }
+        }
+        EXPECT_EQ(guest, 4u);
+    }
+}
+
+// A JPEG cut inside its scan and closed again with an end marker: it passes the frame checks.
+std::string cut_frame(const std::string& jpeg) {
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2) + "\xFF\xD9";
+}
+
+TEST(MagnetSheet, OneGuestsDamagedSignatureOrFrameDoesNotStopTheSheets) {
+    const std::string ink = [] {
+        std::vector<std::uint8_t> black(8 * 8 * 4, 0);
+        const auto png = platform::png_encode_bgra(black, 8, 8, {}).value();
+        return booth_test::base64(std::string(png.begin(), png.end()));
+    }();
+    const Json signed_guest{{"signature", "data:image/png;base64," + ink}};
+    struct Row {
+        std::string what;
+        Json second_guest;
+        bool second_frame_cut;
+    };
+    const std::vector<Row> rows{
+        {"an undecodable signature", {{"signature", "data:image/png;base64,AAAA"}}, false},
+        {"a cut frame", signed_guest, true},
+    };
+    for (const Row& row : rows) {
+        MagnetGuests guests;
+        std::vector<std::string> photos;
+        for (std::size_t g = 0; g < 5; ++g) {
+            const std::string jpeg = booth_test::small_jpeg(240, 240, shade_of(g));
+            const bool second = g == 1;
+            const Json accepted =
+                guests.accept(second && row.second_frame_cut ? cut_frame(jpeg) : jpeg,
+                              second ? row.second_guest : signed_guest, square_magnet(true), 2);
+            // Every acceptance answers its queue summary, the sheet of the second guest included.
+            ASSERT_TRUE(accepted.contains("ok"))
+                << row.what << ", guest " << g << ": " << accepted.dump();
+            EXPECT_TRUE(accepted["ok"]["queue"].contains("pending")) << accepted.dump();
+            photos.push_back(accepted["ok"]["session"]["photos"][0]);
+        }
+        const Json flushed =
+            guests.call("booth_magnet_queue", {{"eventId", "party"}, {"flush", true}});
+        ASSERT_TRUE(flushed.contains("ok")) << row.what << ": " << flushed.dump();
+        const Json queue = guests.queue();
+        EXPECT_EQ(queue["pending"], Json::array()) << row.what;
+        EXPECT_EQ(queue["inflight"], nullptr) << row.what;
+        ASSERT_EQ(queue["batches"].size(), 3u) << row.what;
+        std::vector<std::string> laid_out;
+        for (std::size_t b = 0; b < 3; ++b) {
+            const Json batch = guests.batch(b);
+            const booth_test::Raster page =
+                booth_test::page_raster(batch["products"][0]["filePath"].get<std::string>(), 1);
+            ASSERT_GT(page.width, 0) << row.what;
+            for (std::size_t place = 0; place < batch["photos"].size(); ++place) {
+                const std::size_t guest = laid_out.size();
+                laid_out.push_back(batch["photos"][place]);
+                // The photo's top part: a cut frame shows what it holds.
+                const auto [x, y] = place_centre(place, 2, 8);
+                const int shade = shade_of(guest);
+                EXPECT_TRUE(booth_test::near(page.at_mm(x, y), {shade, shade, shade}, 8))
+                    << row.what << ", guest " << guest << ": " << page.at_mm(x, y);
+                const bool signed_place = guest != 1 || row.second_frame_cut;
+                const Rgb signature = page.at_mm(30.0 * place + 15, 25);
+                EXPECT_EQ(booth_test::near(signature, {0, 0, 0}, 8), signed_place)
+                    << row.what << ", guest " << guest << ": " << signature;
+                if (!signed_place) {
+                    EXPECT_TRUE(booth_test::near(signature, {255, 255, 255}, 8)) << signature;
+                }
+            }
+        }
+        EXPECT_EQ(laid_out, photos) << row.what;
+    }
 }
 
 TEST_F(MagnetSheets, AHostKilledDuringTheSecondSheetLaysItOutOnceAfterwards) {

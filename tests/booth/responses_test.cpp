@@ -70,6 +70,17 @@ class Responses : public ::testing::Test {
             Json{
                 {"photos", Json::array()}, {"guestData", {{"answers", answers}}}, {"mode", "booth"}}
                 .dump());
+        // Renders that failed in the helper: a request and no record.
+        for (const auto& [id, event] : {std::pair{"booth-5", "wedding"}, {"booth-6", "other"}})
+            testing_support::write_file(data / "booth" / id / "input.json",
+                                        failed_render_request(event, answers).dump());
+        testing_support::write_file(data / "booth" / "booth-7" / "input.json", "{\"eventId\":");
+        write_session(
+            data, "booth-8",
+            {{"id", "booth-8"}, {"eventId", "gala_2026"}, {"guestData", {{"answers", answers}}}});
+    }
+    static Json failed_render_request(const std::string& event, const Json& answers) {
+        return {{"eventId", event}, {"guestData", {{"answers", answers}}}, {"mode", "magnets"}};
     }
     static void write_session(const std::filesystem::path& data, const std::string& id,
                               const Json& record) {
@@ -122,15 +133,38 @@ TEST_F(Responses, ClearingLeavesNoAnswerInAnySessionFile) {
     }
     EXPECT_EQ(Json::parse(read_file(session.data() / "booth" / "booth-1" / "input.json")),
               Json({{"photos", Json::array()}, {"mode", "booth"}}));
+    EXPECT_EQ(Json::parse(read_file(session.data() / "booth" / "booth-5" / "input.json")),
+              Json({{"eventId", "wedding"}, {"mode", "magnets"}}));
     for (const auto& [path, content] : booth_test::tree_of(session.data() / "booth")) {
-        if (path.find("/booth-3/") == std::string::npos) {
+        const bool other_event = path.find("/booth-3/") != std::string::npos ||
+                                 path.find("/booth-6/") != std::string::npos ||
+                                 path.find("/booth-8/") != std::string::npos;
+        if (!other_event) {
             EXPECT_EQ(content.find(kSecret), std::string::npos) << path;
+        } else {
+            EXPECT_NE(content.find(kSecret), std::string::npos) << path;
         }
     }
+    EXPECT_EQ(read_file(session.data() / "booth" / "booth-7" / "input.json"), "{\"eventId\":");
     EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "wedding"}, {"confirmed", true}}),
               Json({{"ok", 3}}));
     EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "nobody"}, {"confirmed", true}}),
               Json({{"ok", 0}}));
+}
+
+// The clearing neither checks the event id against the library nor checks its form: an id that
+// cannot name a queue file has no queue to clear.
+TEST_F(Responses, EventIdsThatNameNoQueueFileAreClearedToo) {
+    EXPECT_EQ(session.call("booth_clear_responses", {{"eventId", "no_such"}, {"confirmed", true}}),
+              Json({{"ok", 0}}));
+    EXPECT_EQ(
+        session.call("booth_clear_responses", {{"eventId", "gala_2026"}, {"confirmed", true}}),
+        Json({{"ok", 1}}));
+    const Json record =
+        Json::parse(read_file(session.data() / "booth" / "booth-8" / "session.json"));
+    EXPECT_FALSE(record.contains("guestData"));
+    EXPECT_TRUE(record["responsesDeletedAt"].is_number_unsigned());
+    EXPECT_FALSE(std::filesystem::exists(session.data() / "magnet-queues"));
 }
 
 // The magnet queue and its batches keep copies of the answers; a damaged queue stops the clearing

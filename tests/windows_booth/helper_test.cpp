@@ -14,6 +14,7 @@
 
 #include "booth/helper.hpp"
 #include "support/file_content.hpp"
+#include "support/peak_memory.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -112,6 +113,31 @@ TEST_F(HelperTest, WithoutJsonTheFirst64KiBOfStandardErrorStay) {
     EXPECT_EQ(error_of(call("templateExport")), kNoJson);
     EXPECT_TRUE(testing_support::read_file(work() / "windows-component-error.txt") ==
                 std::string(65'536, 'e'));
+}
+
+// A flood on either stream is capped, not held: the host's memory stays near where it was.
+TEST_F(HelperTest, AFloodOnEitherStreamIsCappedAndAnswersNoJson) {
+    struct Row {
+        std::string what;
+        std::string body;
+        std::size_t error_file_bytes;
+    };
+    const std::vector<Row> rows{
+        {"512 MiB to standard error, exit 1", "head -c 536870912 /dev/zero >&2; exit 1", 65'536},
+        {"512 MiB to standard output", "printf 'started' >&2; head -c 536870912 /dev/zero", 7},
+    };
+    constexpr long kAllowedGrowthKib = 128 * 1024;
+    for (const Row& row : rows) {
+        fake_node(row.body);
+        std::string message;
+        const long grown_kib =
+            peak_memory::peak_above_start_kib([&] { message = error_of(call("render")); });
+        EXPECT_EQ(message, kNoJson) << row.what;
+        EXPECT_LE(grown_kib, kAllowedGrowthKib) << row.what;
+        EXPECT_EQ(std::filesystem::file_size(work() / "windows-component-error.txt"),
+                  row.error_file_bytes)
+            << row.what;
+    }
 }
 
 TEST_F(HelperTest, AMissingProgramCannotStart) {

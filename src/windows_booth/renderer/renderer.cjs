@@ -4,13 +4,28 @@
 // it writes what it makes into WORK_FOLDER and prints one JSON value on standard output; on failure
 // it prints {"error": text} and exits with 1.
 //
-// Lengths of templates, boxes and layers are millimetres; a product page is the template's width ×
-// height. "render" reads the request file REQUEST ("input.json") and answers
+// Lengths of templates, boxes and layers are millimetres, measured from the page's top left corner;
+// a product page is the template's width × height. A layer's `rotation` turns it by that many
+// degrees about the centre of its box (x + width / 2, y + height / 2), positive angles clockwise as
+// the page is seen, negative ones anticlockwise.
+//
+// "render" reads the request file REQUEST ("input.json") and answers
 //   {"products": [{"label", "status": "ready", "filePath", "pages"}], "media": []}
-// where `mode` "booth" gives the photo strip, "magnets" one printable magnet sheet (one page of the
-// magnet template per photo) and "both" the two. "composite" reads the JSON text REQUEST
-// ({"photos", "stickers"}) and answers {"photos": [{"path"}]} with one PNG per photo. Photos are
-// decoded with their EXIF rotation applied and scaled to at most 300 dpi in their box.
+// where `mode` "booth" gives the photo strip, "magnets" the magnet sheets and "both" the two. A
+// magnet sheet has `magnetSheet`.`capacity` places (1 when that is not an integer 1–100; no other
+// key of `magnetSheet` is read): one page holding a grid of places, each the magnet template's
+// width × height, ceil(sqrt(capacity)) places across and as many rows as the capacity needs, filled
+// left to right and top to bottom, one photo each, drawn with the magnet template and the guest
+// data of that photo (`photoGuestData`[i] when the request has that list, else `guestData`). A
+// magnet batch (at most one sheet of photos) is one page; more photos than places take further
+// pages. `deferMagnets` true means the session's magnets go to the event's shared sheet, so the
+// session itself gets no "Magnets" product.
+//
+// Pictures are decoded leniently (a frame cut short inside still shows what it holds); a signature
+// that cannot be decoded is left out. "composite" reads the JSON text REQUEST ({"photos",
+// "stickers"}) and answers {"photos": [{"path"}]} with one PNG per photo, each made by one pipeline
+// (EXIF rotation, stickers, encoding). Photos are decoded with their EXIF rotation applied and
+// scaled to at most 300 dpi in their box.
 //
 // A template package is one JSON file: {"format": "corvanta-template", "version": 1, "template",
 // "assets": [{"name", "data"}]} with the images as Base64 and the template naming them by `name`.
@@ -34,6 +49,13 @@ function refuse(text) {
   throw new Refusal(text);
 }
 
+// What went wrong, in words: some libraries throw bare strings or objects without a message.
+function causeOf(failure) {
+  if (failure instanceof Error && failure.message) return failure.message;
+  if (typeof failure === 'string' && failure !== '') return failure;
+  return 'unknown failure';
+}
+
 function finite(value) {
   return typeof value === 'number' && Number.isFinite(value);
 }
@@ -54,6 +76,9 @@ function checkTemplate(template) {
   }
 }
 
+// A camera frame cut short inside is shown as far as it goes, as djpeg and vips show it.
+const LENIENT = { failOn: 'truncated' };
+
 async function sharpOf(file) {
   const sharp = require('sharp');
   const bytes = fs.readFileSync(file);
@@ -69,7 +94,7 @@ async function sharpOf(file) {
     }
     return sharp(rgba, { raw: { width: bmp.width, height: bmp.height, channels: 4 } });
   }
-  return sharp(bytes).rotate();
+  return sharp(bytes, LENIENT).rotate();
 }
 
 function pixelsFor(mm) {
@@ -94,19 +119,65 @@ async function pagePng(file, box) {
     .toBuffer();
 }
 
-function pdfBox(page, box) {
+// Where a template is drawn: its page and the top left corner of its place there, in millimetres.
+function placeOn(page, left = 0, top = 0) {
+  return { page, left, top };
+}
+
+function pdfBox(place, box) {
   return {
-    x: box.x * POINTS_PER_MM,
-    y: page.getHeight() - (box.y + box.height) * POINTS_PER_MM,
+    x: (place.left + box.x) * POINTS_PER_MM,
+    y: place.page.getHeight() - (place.top + box.y + box.height) * POINTS_PER_MM,
     width: box.width * POINTS_PER_MM,
     height: box.height * POINTS_PER_MM,
   };
 }
 
-async function drawPicture(doc, page, file, box, asPng) {
-  const bytes = asPng ? await pagePng(file, box) : await boxJpeg(file, box);
-  const image = asPng ? await doc.embedPng(bytes) : await doc.embedJpg(bytes);
-  page.drawImage(image, pdfBox(page, box));
+async function drawPicture(doc, place, file, box, asPng) {
+  let image;
+  try {
+    const bytes = asPng ? await pagePng(file, box) : await boxJpeg(file, box);
+    image = asPng ? await doc.embedPng(bytes) : await doc.embedJpg(bytes);
+  } catch (failure) {
+    refuse(`Picture ${path.basename(String(file))} could not be read: ${causeOf(failure)}`);
+  }
+  place.page.drawImage(image, pdfBox(place, box));
+}
+
+// The guest's drawn signature as a PNG that the PDF can hold, or null when it cannot be decoded:
+// one guest's damaged signature must not stop the sheet it shares with other guests.
+async function signaturePng(signature) {
+  const prefix = 'data:image/png;base64,';
+  if (typeof signature !== 'string' || !signature.startsWith(prefix) || signature.length === prefix.length)
+    return null;
+  try {
+    const sharp = require('sharp');
+    return await sharp(Buffer.from(signature.slice(prefix.length), 'base64'), LENIENT).png().toBuffer();
+  } catch (failure) {
+    return null;
+  }
+}
+
+// Runs `draw` with the page turned clockwise by `degrees` about the centre of `box`.
+async function rotatedAbout(place, box, degrees, draw) {
+  if (!finite(degrees) || degrees % 360 === 0) return draw();
+  const { pushGraphicsState, popGraphicsState, concatTransformationMatrix } = require('pdf-lib');
+  const frame = pdfBox(place, box);
+  const cx = frame.x + frame.width / 2;
+  const cy = frame.y + frame.height / 2;
+  // PDF space has y upwards, so a clockwise turn on the page is a negative angle there.
+  const radians = (-degrees * Math.PI) / 180;
+  const cos = Math.cos(radians);
+  const sin = Math.sin(radians);
+  place.page.pushOperators(
+    pushGraphicsState(),
+    concatTransformationMatrix(cos, sin, -sin, cos, cx - cos * cx + sin * cy, cy - sin * cx - cos * cy),
+  );
+  try {
+    return await draw();
+  } finally {
+    place.page.pushOperators(popGraphicsState());
+  }
 }
 
 function layerText(layer, guestData) {
@@ -116,37 +187,38 @@ function layerText(layer, guestData) {
   return '';
 }
 
-async function drawLayer(doc, page, font, layer, photos, guestData) {
-  const box = pdfBox(page, layer);
+async function drawLayerContent(doc, place, font, layer, photos, guestData) {
+  const box = pdfBox(place, layer);
   if (layer.type === 'image' && typeof layer.assetPath === 'string' && layer.assetPath !== '') {
-    await drawPicture(doc, page, layer.assetPath, layer, true);
+    await drawPicture(doc, place, layer.assetPath, layer, true);
   } else if (layer.type === 'photo' && photos.length > 0) {
     const index = Number.isInteger(layer.photoIndex) ? layer.photoIndex : 0;
-    await drawPicture(doc, page, photos[index % photos.length], layer, false);
-  } else if (layer.type === 'signature' && guestData && typeof guestData.signature === 'string') {
-    const prefix = 'data:image/png;base64,';
-    if (guestData.signature.startsWith(prefix) && guestData.signature.length > prefix.length) {
-      const image = await doc.embedPng(Buffer.from(guestData.signature.slice(prefix.length), 'base64'));
-      page.drawImage(image, box);
-    }
+    await drawPicture(doc, place, photos[index % photos.length], layer, false);
+  } else if (layer.type === 'signature') {
+    const signature = await signaturePng(guestData && guestData.signature);
+    if (signature) place.page.drawImage(await doc.embedPng(signature), box);
   } else {
     const text = layerText(layer, guestData);
     if (text !== '') {
       const size = finite(layer.fontSize) ? layer.fontSize : Math.max(4, box.height * 0.6);
-      page.drawText(text, { x: box.x, y: box.y + box.height - size, size, font, maxWidth: box.width, lineHeight: size * 1.2 });
+      place.page.drawText(text, { x: box.x, y: box.y + box.height - size, size, font, maxWidth: box.width, lineHeight: size * 1.2 });
     }
   }
 }
 
-async function drawTemplatePage(doc, font, template, photos, guestData) {
-  const page = doc.addPage([template.width * POINTS_PER_MM, template.height * POINTS_PER_MM]);
+async function drawLayer(doc, place, font, layer, photos, guestData) {
+  await rotatedAbout(place, layer, layer.rotation, () => drawLayerContent(doc, place, font, layer, photos, guestData));
+}
+
+// One template drawn at its place: background, photo slots, then the layers in order.
+async function drawTemplate(doc, place, font, template, photos, guestData) {
   if (typeof template.backgroundPath === 'string' && template.backgroundPath !== '')
-    await drawPicture(doc, page, template.backgroundPath, { x: 0, y: 0, width: template.width, height: template.height }, false);
+    await drawPicture(doc, place, template.backgroundPath, { x: 0, y: 0, width: template.width, height: template.height }, false);
   for (const slot of template.slots) {
     const index = Number.isInteger(slot.photoIndex) ? slot.photoIndex : 0;
-    if (index < photos.length) await drawPicture(doc, page, photos[index], slot, false);
+    if (index < photos.length) await drawPicture(doc, place, photos[index], slot, false);
   }
-  for (const layer of template.layers || []) await drawLayer(doc, page, font, layer, photos, guestData);
+  for (const layer of template.layers || []) await drawLayer(doc, place, font, layer, photos, guestData);
 }
 
 async function newDocument() {
@@ -157,12 +229,43 @@ async function newDocument() {
   return { doc, font };
 }
 
-async function product(work, name, label, pages) {
-  const { doc, font } = await newDocument();
-  for (const [template, photos, guestData] of pages) await drawTemplatePage(doc, font, template, photos, guestData);
+async function writeProduct(work, name, label, doc) {
   const filePath = path.join(work, name);
   fs.writeFileSync(filePath, await doc.save());
   return { label, status: 'ready', filePath, pages: doc.getPageCount() };
+}
+
+async function stripProduct(work, template, photos, guestData) {
+  const { doc, font } = await newDocument();
+  const page = doc.addPage([template.width * POINTS_PER_MM, template.height * POINTS_PER_MM]);
+  await drawTemplate(doc, placeOn(page), font, template, photos, guestData);
+  return writeProduct(work, 'photo-booth.pdf', 'Photo booth', doc);
+}
+
+function sheetCapacity(magnetSheet) {
+  const capacity = magnetSheet && typeof magnetSheet === 'object' ? magnetSheet.capacity : undefined;
+  return Number.isInteger(capacity) && capacity >= 1 && capacity <= 100 ? capacity : 1;
+}
+
+// The sheet's places as a grid as near square as the capacity allows.
+function sheetGrid(capacity) {
+  const columns = Math.ceil(Math.sqrt(capacity));
+  return { capacity, columns, rows: Math.ceil(capacity / columns) };
+}
+
+// `magnets` is one [photo, guestData] pair a place, in order; each sheet is one page.
+async function magnetProduct(work, template, grid, magnets) {
+  const { doc, font } = await newDocument();
+  const size = [grid.columns * template.width * POINTS_PER_MM, grid.rows * template.height * POINTS_PER_MM];
+  for (let first = 0; first < magnets.length; first += grid.capacity) {
+    const page = doc.addPage(size);
+    for (const [offset, [photo, guestData]] of magnets.slice(first, first + grid.capacity).entries()) {
+      const left = (offset % grid.columns) * template.width;
+      const top = Math.floor(offset / grid.columns) * template.height;
+      await drawTemplate(doc, placeOn(page, left, top), font, template, [photo], guestData);
+    }
+  }
+  return writeProduct(work, 'magnets.pdf', 'Magnets', doc);
 }
 
 async function render(work, requestFile) {
@@ -171,43 +274,52 @@ async function render(work, requestFile) {
   if (photos.length === 0) refuse('No photos selected');
   const mode = typeof request.mode === 'string' ? request.mode : 'booth';
   const guestData = request.guestData || null;
+  if (!['booth', 'magnets', 'both'].includes(mode)) refuse('Unknown layout mode');
   const products = [];
   if (mode === 'booth' || mode === 'both') {
     checkTemplate(request.boothTemplate);
-    products.push(await product(work, 'photo-booth.pdf', 'Photo booth', [[request.boothTemplate, photos, guestData]]));
+    products.push(await stripProduct(work, request.boothTemplate, photos, guestData));
   }
-  if (mode === 'magnets' || mode === 'both') {
+  if ((mode === 'magnets' || mode === 'both') && request.deferMagnets !== true) {
     checkTemplate(request.magnetTemplate);
-    // A batch sheet holds photos of several guests, each page with its own guest's answers.
+    // A batch sheet holds photos of several guests, each place with its own guest's answers.
     const guestOf = (index) => (Array.isArray(request.photoGuestData) ? request.photoGuestData[index] || null : guestData);
-    const pages = photos.map((photo, index) => [request.magnetTemplate, [photo], guestOf(index)]);
-    products.push(await product(work, 'magnets.pdf', 'Magnets', pages));
+    const magnets = photos.map((photo, index) => [photo, guestOf(index)]);
+    products.push(await magnetProduct(work, request.magnetTemplate, sheetGrid(sheetCapacity(request.magnetSheet)), magnets));
   }
-  if (products.length === 0) refuse('Unknown layout mode');
   return { products, media: [] };
 }
 
+// The size of the picture once its EXIF rotation is applied, from its header alone.
+async function orientedSize(file) {
+  const { width, height, orientation } = await (await sharpOf(file)).metadata();
+  // sharpOf has already turned a BMP's pixels; only EXIF orientations 5–8 swap the sides.
+  return orientation >= 5 && orientation <= 8 ? { width: height, height: width } : { width, height };
+}
+
+async function stickerLayer(sticker, width, height) {
+  const size = Math.max(1, Math.round(sticker.width * width));
+  const image = await (await sharpOf(sticker.assetPath))
+    .resize(size, size, { fit: 'inside' })
+    .rotate(sticker.rotation, { background: { r: 0, g: 0, b: 0, alpha: 0 } })
+    .png()
+    .toBuffer({ resolveWithObject: true });
+  const left = Math.min(Math.max(0, Math.round(sticker.x * width - image.info.width / 2)), Math.max(0, width - image.info.width));
+  const top = Math.min(Math.max(0, Math.round(sticker.y * height - image.info.height / 2)), Math.max(0, height - image.info.height));
+  return { input: image.data, left, top };
+}
+
+// One pipeline a photo (EXIF rotation, stickers, PNG), so no photo is ever held decoded whole twice.
 async function composite(work, requestText) {
   const request = JSON.parse(requestText);
-  const sharp = require('sharp');
   const made = [];
   for (const [index, photo] of request.photos.entries()) {
-    const base = await (await sharpOf(photo)).raw().toBuffer({ resolveWithObject: true });
-    const { width, height } = base.info;
+    const { width, height } = await orientedSize(photo);
     const layers = [];
-    for (const sticker of request.stickers.filter((s) => s.photoIndex === index)) {
-      const size = Math.max(1, Math.round(sticker.width * width));
-      const image = await (await sharpOf(sticker.assetPath))
-        .resize(size, size, { fit: 'inside' })
-        .rotate(sticker.rotation, { background: { r: 0, g: 0, b: 0, alpha: 0 } })
-        .png()
-        .toBuffer({ resolveWithObject: true });
-      const left = Math.min(Math.max(0, Math.round(sticker.x * width - image.info.width / 2)), Math.max(0, width - image.info.width));
-      const top = Math.min(Math.max(0, Math.round(sticker.y * height - image.info.height / 2)), Math.max(0, height - image.info.height));
-      layers.push({ input: image.data, left, top });
-    }
+    for (const sticker of request.stickers.filter((s) => s.photoIndex === index))
+      layers.push(await stickerLayer(sticker, width, height));
     const file = path.join(work, `composite-${index + 1}.png`);
-    await sharp(base.data, { raw: base.info }).composite(layers).png().toFile(file);
+    await (await sharpOf(photo)).composite(layers).png().toFile(file);
     made.push({ path: file });
   }
   return { photos: made };
@@ -336,7 +448,7 @@ main().then(
     process.stdout.write(JSON.stringify(answer));
   },
   (failure) => {
-    const text = failure instanceof Refusal ? failure.message : `Layout failed: ${failure.message}`;
+    const text = failure instanceof Refusal ? failure.message : `Layout failed: ${causeOf(failure)}`;
     process.stdout.write(JSON.stringify({ error: text }));
     process.exitCode = 1;
   },
