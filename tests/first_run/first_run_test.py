@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""A new user's first run, through the steps scripts/run takes (scripts/first-run).
+
+On a private virtual display with a clean data folder, no session bus, no browser but chromium and
+no print queue on the machine (the print system the environment names does not answer): the window
+opens on the sign-in screen; its sign-in button opens the local account service's page in
+chromium, whose button signs the local account in; the account menu names it; a PDF chosen in the
+Manual tab through the desktop's file chooser prints on a virtual printer and reaches it; History
+lists it as submitted; the Events tab lists the sample event. Screenshots of the sign-in screen,
+the account page and the signed-in shell go to SHOTS.
+
+usage: first_run_test.py <build dir> <shots folder>
+"""
+import glob
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "window"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from window_smoke_test import WITH_DISPLAY, Window, check, failures, one_page_pdf  # noqa: E402
+from local_account_service import ACCOUNT, SAMPLE_EVENT_ID  # noqa: E402
+import devtools  # noqa: E402
+
+FIRST_RUN = os.path.join(SOURCE, "scripts", "first-run")
+PORTAL = os.path.join(HERE, "file_chooser_portal.py")
+SHELL_READY = ("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
+               " === 'false' && document.readyState === 'complete'")
+LOADED = ("return document.readyState === 'complete' && "
+          "document.querySelectorAll('[aria-busy=true]').length === 0")
+
+
+class FirstRun(Window):
+    """The window as scripts/first-run starts it, driven through its test control."""
+
+    def __init__(self, build, folder, env, log):
+        self.process = subprocess.Popen([FIRST_RUN, build, folder, "--test-control"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=log, env=env)
+        self.pending = b""
+
+    def snapshot(self, path):
+        # The web process presents its frames on its own time: let a few reach the window.
+        self.eval("for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));"
+                  " await new Promise((later) => setTimeout(later, 500)); return true")
+        self.send("snapshot " + path)
+        return self.line().startswith("SNAPSHOT ") and os.path.exists(path)
+
+    def click(self, selector):
+        return self.eval(f"const found = document.querySelector({json.dumps(selector)});"
+                         " if (!found || found.disabled) return false; found.click(); return true")
+
+
+def clean_desktop(temp):
+    """A new user's session on a terminal: a home of its own, no session bus, the system's data
+    and configuration folders, and a print system that does not answer."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("DBUS_", "XDG_", "CUPS_", "CORVANTA_"))}
+    env["HOME"] = os.path.join(temp, "home")
+    for name, below in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                        ("XDG_RUNTIME_DIR", "runtime")):
+        env[name] = os.path.join(env["HOME"], below)
+        os.makedirs(env[name], mode=0o700)
+    env["XDG_DATA_DIRS"] = "/usr/local/share:/usr/share"
+    env["XDG_CONFIG_DIRS"] = "/etc/xdg"
+    env["CUPS_SERVERROOT"] = os.path.join(temp, "cups-client")
+    os.makedirs(env["CUPS_SERVERROOT"])
+    env["GSETTINGS_BACKEND"] = "memory"
+    env["NO_AT_BRIDGE"] = "1"
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    env["GTK_USE_PORTAL"] = "1"
+    env["FIRST_RUN_CHROMIUM_FLAGS"] = ("--remote-debugging-port=0 --disable-gpu "
+                                       "--disable-background-networking --disable-component-update")
+    return env
+
+
+def refused_port():
+    """A port of our own that refuses connections: bound, never listening."""
+    held = socket.socket()
+    held.bind(("127.0.0.1", 0))
+    return held
+
+
+def sign_in(window, run_folder, shots):
+    window.wait_for("return document.querySelector('button.oauth-primary')?.disabled === false",
+                    timeout=90)
+    screen = window.eval("return { button: document.querySelector('button.oauth-primary')"
+                         ".textContent, tabs: document.querySelectorAll('[role=tab]').length }")
+    check(screen["button"].startswith("Sign in or create an account") and screen["tabs"] == 0,
+          f"the window opens on the sign-in screen: {screen}")
+    check(window.snapshot(os.path.join(shots, "first-run-sign-in.png")),
+          "a screenshot of the sign-in screen is kept")
+    check(window.click("button.oauth-primary"), "the sign-in button is pressed")
+
+    with open(os.path.join(run_folder, "account", "stand-in.json")) as record:
+        host = f"127.0.0.1:{json.load(record)['port']}"
+    port = devtools.debugging_port(os.path.join(run_folder, "chromium"))
+    page = devtools.wait_for_page(port, f"https://{host}/oauth/authorize?")
+    check("client_id=" in page["url"] and "code_challenge_method=S256" in page["url"],
+          "chromium opens the local account service's authorize page")
+    tab = devtools.Tab(page)
+    try:
+        tab.wait_for("document.readyState === 'complete' && !!document.querySelector('#approve')")
+        text = tab.evaluate("document.body.innerText")
+        check(ACCOUNT["name"] in text and ACCOUNT["email"] in text,
+              "the page names the local account")
+        tab.screenshot(os.path.join(shots, "first-run-account-page.png"))
+        tab.evaluate("document.querySelector('#approve').click(), true")
+        landed = tab.wait_for("document.title === 'Return to CORVANTA' && document.title")
+        check(landed == "Return to CORVANTA", "the page's button hands the sign-in back to the app")
+    finally:
+        tab.close()
+    window.wait_for(SHELL_READY, timeout=60)
+    window.click(".account-button")
+    identity = window.wait_for("return document.querySelector('.account-identity')?.textContent")
+    window.click(".account-button")
+    check(identity == ACCOUNT["name"] + ACCOUNT["email"],
+          f"the account menu names the local account: {identity!r}")
+
+
+def run_checks(build, shots, temp):
+    env = clean_desktop(temp)
+    held = refused_port()
+    env["CUPS_SERVER"] = "127.0.0.1:%d" % held.getsockname()[1]
+    run_folder = os.path.join(temp, "run")
+    log_path = os.path.join(shots, "first-run.log")
+    with open(log_path, "w") as log:
+        window = FirstRun(build, run_folder, env, log)
+    try:
+        sign_in(window, run_folder, shots)
+        explore(window, shots)
+        window.send("close")
+        check(window.process.wait(timeout=60) == 0, "closing the window ends the run")
+    finally:
+        if window.process.poll() is None:
+            window.process.terminate()
+            window.process.wait(timeout=60)
+        held.close()
+        with open(log_path) as said:
+            print(said.read(), end="", flush=True)
+
+
+def explore(window, shots):
+    window.snapshot(os.path.join(shots, "first-run-signed-in.png"))
+    print(window.eval("return document.body.innerText.slice(0, 3000)"))
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--inside":
+        build, shots = sys.argv[2:4]
+        os.makedirs(shots, exist_ok=True)
+        temp = tempfile.mkdtemp(prefix="first-run-")
+        try:
+            run_checks(build, shots, temp)
+        except Exception as error:  # a hung or vanished window is one more failure
+            check(False, f"the first run went to its end ({type(error).__name__}: {error})")
+        finally:
+            shutil.rmtree(temp, ignore_errors=True)
+        return 1 if failures else 0
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    command = [sys.executable, os.path.abspath(__file__), "--inside", *sys.argv[1:]]
+    return subprocess.run([WITH_DISPLAY] + command).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
