@@ -14,6 +14,7 @@ usage: first_run_test.py <build dir> <shots folder>
 import glob
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -28,6 +29,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 from window_smoke_test import WITH_DISPLAY, Window, check, failures, one_page_pdf  # noqa: E402
 from local_account_service import ACCOUNT, SAMPLE_EVENT_ID  # noqa: E402
 import devtools  # noqa: E402
+import keyboard  # noqa: E402
 
 FIRST_RUN = os.path.join(SOURCE, "scripts", "first-run")
 PORTAL = os.path.join(HERE, "file_chooser_portal.py")
@@ -53,9 +55,26 @@ class FirstRun(Window):
         self.send("snapshot " + path)
         return self.line().startswith("SNAPSHOT ") and os.path.exists(path)
 
-    def click(self, selector):
-        return self.eval(f"const found = document.querySelector({json.dumps(selector)});"
-                         " if (!found || found.disabled) return false; found.click(); return true")
+    def click(self, selector, text=None, timeout=30.0):
+        """Clicks the first enabled element matching `selector` (and starting with `text`), once
+        there is one."""
+        return self.wait_for(f"""const found = [...document.querySelectorAll({json.dumps(selector)})]
+            .find((e) => !e.disabled && ({json.dumps(text)} === null
+                || e.textContent.trim().startsWith({json.dumps(text)})));
+            if (!found) return false; found.click(); return true""", timeout=timeout)
+
+    def open_tab(self, name):
+        self.click(".app-sidebar [role=tab]", name)
+        self.wait_for(LOADED)
+
+    def choose(self, selector, value):
+        """Sets a select element as a user's choice does, so that the page hears of it."""
+        return self.eval(f"""const select = document.querySelector({json.dumps(selector)});
+            const option = [...select.options].find((o) => o.value === {json.dumps(value)});
+            if (!option) return false;
+            Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set
+                .call(select, option.value);
+            select.dispatchEvent(new Event('change', {{ bubbles: true }})); return true""")
 
 
 def clean_desktop(temp):
@@ -126,6 +145,85 @@ def sign_in(window, run_folder, shots):
           f"the account menu names the local account: {identity!r}")
 
 
+def create_preset(window):
+    """A preset for the virtual photo printer, made in Printer presets as a user makes one."""
+    window.open_tab("Printer presets")
+    window.click("button", "Set up without calibration")
+    photo = window.wait_for("return [...document.querySelectorAll('#printer-select option')]"
+                            ".find((o) => o.textContent.startsWith('photo'))?.value", timeout=60)
+    check(window.choose("#printer-select", photo), f"the virtual photo printer is listed: {photo}")
+    window.click("button.primary", "Save preset")
+    window.wait_for("return document.querySelector('.preset-list')?.textContent.includes('photo')"
+                    " ?? false", timeout=30)
+
+
+def rig_root(log_path):
+    """The folder of the virtual printers the run started, from what it said."""
+    with open(log_path) as said:
+        found = re.search(r"what they print lands in (\S+)/printed/", said.read())
+    return found.group(1) if found else None
+
+
+def print_manually(window, temp, run_folder, shots, log_path):
+    pdf = os.path.join(temp, "first-page.pdf")
+    with open(pdf, "wb") as out:
+        out.write(one_page_pdf())
+    portal = subprocess.Popen(["/usr/bin/python3", PORTAL, pdf], stdout=subprocess.PIPE, text=True,
+                              env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=" +
+                                       os.path.join(run_folder, "session-bus", "bus")))
+    try:
+        check(portal.stdout.readline().strip() == "ready", "the desktop's file chooser is ready")
+        window.open_tab("Manual")
+        if window.eval("return document.querySelector('#panel-manual .cv-setup-select strong')"
+                       ".textContent") == "Choose printer":
+            window.click("#panel-manual button.cv-setup-select")
+            window.click("#panel-manual .cv-preset-choices button")
+        window.click("#panel-manual button", "Choose file")
+        check(portal.stdout.readline().startswith("OpenFile"), "Choose file asks the file chooser")
+        shown = window.wait_for("return document.querySelector('.file-info strong')?.textContent")
+        check(shown == "first-page.pdf", f"the chosen PDF becomes the artwork: {shown}")
+        window.click("#panel-manual button", "Printer settings")
+        check(keyboard.confirm_dialog("Printer settings"),
+              "the printer's settings dialog is saved with its defaults")
+        saved = window.wait_for("return document.querySelector('.workspace > .notice')"
+                                "?.textContent", timeout=60)
+        check(saved.startswith("Printer settings saved."), f"the preset is ready: {saved}")
+        window.click("#panel-manual .manual-controls button.primary", "Print", timeout=60)
+        notice = window.wait_for("return document.querySelector('.workspace > .notice')"
+                                 "?.textContent", timeout=60)
+        check(notice.startswith("Sent to printer."), f"the page is sent to the printer: {notice}")
+        check(window.snapshot(os.path.join(shots, "first-run-signed-in.png")),
+              "a screenshot of the signed-in shell is kept")
+    finally:
+        portal.terminate()
+        portal.wait(timeout=30)
+    printed = []
+    deadline = time.monotonic() + 60
+    while not printed and time.monotonic() < deadline:
+        printed = glob.glob(os.path.join(rig_root(log_path), "printed", "photo", "*.pdf"))
+        time.sleep(0.2)
+    check(len(printed) == 1, f"the virtual photo printer received the page: {printed}")
+    window.open_tab("History")
+    status = window.wait_for("return document.querySelector('.history-item .status-tag')"
+                             "?.className", timeout=30)
+    check(status == "status-tag submitted", f"History lists the print as submitted: {status}")
+
+
+def check_events(window):
+    window.open_tab("Events")
+    window.wait_for("return document.querySelector('.cv-event-workspace') !== null")
+    window.click(".cv-event-workspace .cv-selection-trigger")
+    names = window.wait_for("""const group = document.querySelector(
+            '.cv-event-workspace [role=group][aria-label=Events]');
+        if (!group || group.getAttribute('aria-busy') !== 'false') return null;
+        return [...group.querySelectorAll('button')].map((b) => b.textContent)""", timeout=60)
+    check(any(name.startswith("Sample event") for name in names),
+          f"the Events tab lists the sample event: {names}")
+    errors = window.eval("return [...document.querySelectorAll('.cv-event-workspace .notice.error,"
+                         " .cv-event-workspace [role=alert]')].map((e) => e.textContent)")
+    check(errors == [], f"the Events tab shows no error: {errors}")
+
+
 def run_checks(build, shots, temp):
     env = clean_desktop(temp)
     held = refused_port()
@@ -135,8 +233,16 @@ def run_checks(build, shots, temp):
     with open(log_path, "w") as log:
         window = FirstRun(build, run_folder, env, log)
     try:
-        sign_in(window, run_folder, shots)
-        explore(window, shots)
+        try:
+            sign_in(window, run_folder, shots)
+            create_preset(window)
+            print_manually(window, temp, run_folder, shots, log_path)
+            check_events(window)
+        except Exception:
+            # What the window showed when the road stopped.
+            window.snapshot(os.path.join(shots, "first-run-stopped.png"))
+            print(window.eval("return document.body.innerText"), flush=True)
+            raise
         window.send("close")
         check(window.process.wait(timeout=60) == 0, "closing the window ends the run")
     finally:
@@ -148,16 +254,12 @@ def run_checks(build, shots, temp):
             print(said.read(), end="", flush=True)
 
 
-def explore(window, shots):
-    window.snapshot(os.path.join(shots, "first-run-signed-in.png"))
-    print(window.eval("return document.body.innerText.slice(0, 3000)"))
-
-
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--inside":
         build, shots = sys.argv[2:4]
         os.makedirs(shots, exist_ok=True)
         temp = tempfile.mkdtemp(prefix="first-run-")
+        os.chmod(temp, 0o711)  # the virtual printers' filters run as lp
         try:
             run_checks(build, shots, temp)
         except Exception as error:  # a hung or vanished window is one more failure
