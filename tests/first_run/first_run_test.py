@@ -26,13 +26,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "window"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
-from window_smoke_test import WITH_DISPLAY, Window, check, failures, one_page_pdf  # noqa: E402
+from window_smoke_test import WITH_DISPLAY, Window, check, failures, one_page_pdf, shows_something  # noqa: E402,E501
 from local_account_service import ACCOUNT, SAMPLE_EVENT_ID  # noqa: E402
 import devtools  # noqa: E402
 import keyboard  # noqa: E402
 
 FIRST_RUN = os.path.join(SOURCE, "scripts", "first-run")
 PORTAL = os.path.join(HERE, "file_chooser_portal.py")
+SCREEN_SHOT = os.path.join(HERE, "screen_shot.py")
+TITLE = "CORVANTA Print"
 SHELL_READY = ("return document.querySelector('main.workspace')?.getAttribute('aria-busy')"
                " === 'false' && document.readyState === 'complete'")
 LOADED = ("return document.readyState === 'complete' && "
@@ -49,11 +51,14 @@ class FirstRun(Window):
         self.pending = b""
 
     def snapshot(self, path):
+        """The screen with the window on top, as the user sees it."""
         # The web process presents its frames on its own time: let a few reach the window.
         self.eval("for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));"
                   " await new Promise((later) => setTimeout(later, 500)); return true")
-        self.send("snapshot " + path)
-        return self.line().startswith("SNAPSHOT ") and os.path.exists(path)
+        if not keyboard.raise_window(TITLE):
+            return False
+        taken = subprocess.run([SCREEN_SHOT, path], capture_output=True, text=True, timeout=60)
+        return taken.returncode == 0 and shows_something(path)
 
     def click(self, selector, text=None, timeout=30.0):
         """Clicks the first enabled element matching `selector` (and starting with `text`), once
@@ -224,6 +229,20 @@ def check_events(window):
     check(errors == [], f"the Events tab shows no error: {errors}")
 
 
+def leftovers(folder):
+    """Processes whose command line or environment names the run's folder."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline, \
+                    open(f"/proc/{pid}/environ", "rb") as environ:
+                if folder.encode() in cmdline.read() + environ.read():
+                    found.append(pid + " " + open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").decode()[:150])
+        except OSError:
+            continue
+    return found
+
+
 def run_checks(build, shots, temp):
     env = clean_desktop(temp)
     held = refused_port()
@@ -245,6 +264,12 @@ def run_checks(build, shots, temp):
             raise
         window.send("close")
         check(window.process.wait(timeout=60) == 0, "closing the window ends the run")
+        # Chromium's helpers end a moment after the browser itself.
+        deadline = time.monotonic() + 15
+        while leftovers(run_folder) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        left = leftovers(run_folder)
+        check(left == [], f"the run stops everything it started: {left}")
     finally:
         if window.process.poll() is None:
             window.process.terminate()

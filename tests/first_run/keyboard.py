@@ -30,6 +30,7 @@ class Keyboard:
         self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                             ctypes.c_ulong]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                 ctypes.c_ulong]
@@ -46,8 +47,24 @@ class Keyboard:
         self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XSync(self.display, 0)
 
+    def raise_window(self, window):
+        """Puts `window` above the others, as a click on it would with a window manager."""
+        self.x11.XRaiseWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
+
+
+def raise_window(title):
+    keyboard = Keyboard()
+    try:
+        shown = window_id(title)
+        if shown is not None:
+            keyboard.raise_window(shown)
+        return shown is not None
+    finally:
+        keyboard.close()
 
 
 def confirm_dialog(title, timeout=60.0):
