@@ -148,7 +148,8 @@ def check_desktop_run(temp, env):
         host = arguments[1] if len(arguments) > 1 else ""
         check(arguments == ["--cloud-api", host, "--cloud-web", host, "--cloud-ca",
                             os.path.join(folder, "account", "ca.pem")]
-              and host.startswith("127.0.0.1:"), f"the window is pointed at the stand-in: {arguments}")
+              and host.startswith("127.0.0.1:"),
+              f"the window is pointed at the stand-in: {arguments}")
         window_env = first.environment()
         check(window_env["XDG_DATA_HOME"] == os.path.join(folder, "data"),
               "the window's data folder is the run's")
@@ -208,8 +209,9 @@ def check_failed_steps(temp, env):
     os.makedirs(bare_folder)
     with open(os.path.join(bare_folder, "bus.conf"), "w") as out:
         out.write(_bus_config(os.path.join(bare_folder, "bus")))
-    bare = subprocess.Popen(["dbus-daemon", "--config-file=" + os.path.join(bare_folder, "bus.conf"),
-                             "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+    config = os.path.join(bare_folder, "bus.conf")
+    bare = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
+                             "--print-address=1"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
     try:
         bare_address = bare.stdout.readline().strip()

@@ -26,7 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "window"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
-from window_smoke_test import WITH_DISPLAY, Window, check, failures, one_page_pdf, shows_something  # noqa: E402,E501
+from window_smoke_test import WITH_DISPLAY, Window, check, failures  # noqa: E402
+from window_smoke_test import one_page_pdf, shows_something  # noqa: E402
 from local_account_service import ACCOUNT, SAMPLE_EVENT_ID  # noqa: E402
 import devtools  # noqa: E402
 import keyboard  # noqa: E402
@@ -63,8 +64,8 @@ class FirstRun(Window):
     def click(self, selector, text=None, timeout=30.0):
         """Clicks the first enabled element matching `selector` (and starting with `text`), once
         there is one."""
-        return self.wait_for(f"""const found = [...document.querySelectorAll({json.dumps(selector)})]
-            .find((e) => !e.disabled && ({json.dumps(text)} === null
+        return self.wait_for(f"""const found =
+            [...document.querySelectorAll({json.dumps(selector)})].find((e) => !e.disabled && ({json.dumps(text)} === null
                 || e.textContent.trim().startsWith({json.dumps(text)})));
             if (!found) return false; found.click(); return true""", timeout=timeout)
 
@@ -236,8 +237,9 @@ def leftovers(folder):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as cmdline, \
                     open(f"/proc/{pid}/environ", "rb") as environ:
-                if folder.encode() in cmdline.read() + environ.read():
-                    found.append(pid + " " + open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").decode()[:150])
+                command = cmdline.read()
+                if folder.encode() in command + environ.read():
+                    found.append(pid + " " + command[:80].replace(b"\0", b" ").decode())
         except OSError:
             continue
     return found

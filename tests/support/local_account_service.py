@@ -170,7 +170,8 @@ class LocalAccount:
         self._expire()
         pending = self.pending.pop(form.get("request", ""), None)
         if pending is None:
-            return _refusal("This sign-in page has expired. Start sign-in again in the application.")
+            return _refusal("This sign-in page has expired. Start sign-in again in the "
+                            "application.")
         code = secrets.token_urlsafe(32)
         self.codes[code] = {"redirect_uri": pending["redirect_uri"],
                             "challenge": pending["challenge"],
@@ -248,7 +249,8 @@ class LocalAccount:
         if event_id is None:
             sample = {"uuid": SAMPLE_EVENT_ID, "name": "Sample event",
                       "startDate": time.strftime("%Y-%m-%d")}
-            return _json(200, {"page": page, "totalPages": 1, "data": [sample] if page == 1 else []})
+            return _json(200, {"page": page, "totalPages": 1,
+                               "data": [sample] if page == 1 else []})
         if event_id == SAMPLE_EVENT_ID and prints:
             return _json(200, {"page": page, "totalPages": 1, "data": []})
         return _json(404, {"error": "not_found"})
