@@ -4,7 +4,8 @@ desktop that has a session bus with a Secret Service and print queues the run us
 the window at the account stand-in, keeps its data in the run's folder and offers chromium behind
 the user's own default browser; a second run reuses the stand-in the first one started, which
 stops it; a failed step names itself and what would help, and leaves nothing running; so does a
-run that is terminated.
+run that is terminated. Without a display the run command stops at once, installing and building
+nothing; an old Node.js stops scripts/install-deps before it installs anything.
 
 usage: first_run_steps_test.py <test-printers>
 """
@@ -248,7 +249,55 @@ def check_failed_steps(temp, env):
         bare.wait(timeout=30)
 
 
+def noted_tools(folder, noted, node_version):
+    """Stand-ins of the installers and builders that note their calls, and a node of a version."""
+    os.makedirs(folder)
+    for name in ("apt-get", "dpkg-query", "sudo", "npm", "cmake", "ninja", "python3"):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(f"#!/bin/sh\necho {name} >>'{noted}'\nexit 1\n")
+        os.chmod(os.path.join(folder, name), 0o755)
+    with open(os.path.join(folder, "node"), "w") as out:
+        out.write(f"#!/bin/sh\necho v{node_version}\n")
+    os.chmod(os.path.join(folder, "node"), 0o755)
+    return folder + ":/usr/bin:/bin"
+
+
+def check_no_display(temp):
+    """Without a display the run command says how to start it, before it installs or builds."""
+    noted = os.path.join(temp, "noted-calls")
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["PATH"] = noted_tools(os.path.join(temp, "noted-tools"), noted, "22.1.0")
+    started = time.monotonic()
+    done = subprocess.run([os.path.join(SOURCE, "scripts", "run")], capture_output=True,
+                          text=True, env=env, timeout=60, stdin=subprocess.DEVNULL)
+    took = time.monotonic() - started
+    check(done.returncode == 1 and "xvfb-run -a scripts/run" in done.stderr and took < 5,
+          f"without a display the run command stops at once with the xvfb-run hint ({took:.2f} s)")
+    check(not os.path.exists(noted), "without a display nothing is installed or built")
+
+
+def check_old_node(temp):
+    """Node.js older than the booth helper's 20.9 is named before anything is installed."""
+    for number, (version, refused) in enumerate([("18.19.0", True), ("20.8.1", True),
+                                                 ("20.9.0", False)]):
+        noted = os.path.join(temp, f"node-{number}-calls")
+        path = noted_tools(os.path.join(temp, f"node-{number}-tools"), noted, version)
+        done = subprocess.run([os.path.join(SOURCE, "scripts", "install-deps")],
+                              capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, PATH=path), stdin=subprocess.DEVNULL)
+        named = f"is {version}; the build needs Node.js 20.9 or later" in done.stderr
+        if refused:
+            check(done.returncode == 1 and named and not os.path.exists(noted),
+                  f"install-deps stops at node {version} and says what to install: "
+                  f"{done.stderr.strip()[:120]!r}")
+        else:
+            check(not named and os.path.exists(noted), f"install-deps goes on with node {version}")
+
+
 def run_checks(temp):
+    check_no_display(temp)
+    check_old_node(temp)
     env = desktop(temp)
     keyring = KeyringSession(os.path.join(temp, "session-bus"), env)
     try:
