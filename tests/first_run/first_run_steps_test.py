@@ -2,10 +2,11 @@
 """The steps of scripts/first-run around a stand-in window that notes what it was given: on a
 desktop that has a session bus with a Secret Service and print queues the run uses them, points
 the window at the account stand-in, keeps its data in the run's folder and offers chromium behind
-the user's own default browser; a second run reuses the stand-in the first one started, which
-stops it; a failed step names itself and what would help, and leaves nothing running; so does a
-run that is terminated. Without a display the run command stops at once, installing and building
-nothing; an old Node.js stops scripts/install-deps before it installs anything.
+the user's own default browser, and starts the virtual printers when the print system lists no
+queue; a second run reuses the stand-in the first one started, which stops it; a failed step names
+itself and what would help, and leaves nothing running; so does a run that is terminated. Without
+a display the run command stops at once, installing and building nothing; an old Node.js stops
+scripts/install-deps before it installs anything.
 
 usage: first_run_steps_test.py <test-printers>
 """
@@ -205,6 +206,24 @@ def check_terminated_run(temp, env):
         run.stop()
 
 
+def check_print_system_without_queues(temp, env):
+    """A print system that answers but lists no queue gets the virtual printers for the run."""
+    build = fake_build(os.path.join(temp, "build-no-queues"), PLACEHOLDER)
+    empty = dict(env, CUPS_SERVER=os.environ["CORVANTA_RIG_EMPTY_SERVER"])
+    run = Run(build, os.path.join(temp, "run-no-queues"), empty, os.path.join(temp, "no-queues"))
+    try:
+        check(run.window_started(), "the run on a print system without queues starts its window")
+        said, window_env = run.said(), run.environment()
+        listed = subprocess.run(["lpstat", "-e"], capture_output=True, text=True, env=window_env,
+                                timeout=60).stdout.split()
+        check("lists no queue: started the virtual printers" in said
+              and window_env["CUPS_SERVER"] != empty["CUPS_SERVER"] and "photo" in listed,
+              f"a print system that lists no queue gets the virtual printers: {listed}")
+        check(run.end_window() == 0, "the run without queues ends with its window")
+    finally:
+        run.stop()
+
+
 def check_failed_steps(temp, env):
     bare_folder = os.path.join(temp, "bare-bus")
     os.makedirs(bare_folder)
@@ -303,6 +322,7 @@ def run_checks(temp):
     try:
         check_desktop_run(temp, env)
         check_terminated_run(temp, env)
+        check_print_system_without_queues(temp, env)
         check_failed_steps(temp, env)
     finally:
         keyring.close()
