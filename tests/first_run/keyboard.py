@@ -7,6 +7,9 @@ import time
 
 REVERT_TO_PARENT = 2
 CURRENT_TIME = 0
+# A dialog may close between the look and the key press: an X error then is no reason to end.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+IGNORE_ERRORS = ERROR_HANDLER(lambda display, event: 0)
 
 
 def window_id(title):
@@ -34,6 +37,9 @@ class Keyboard:
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                 ctypes.c_ulong]
+        self.x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
+        self.x11.XSetErrorHandler(IGNORE_ERRORS)
         self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("the display cannot be opened")
