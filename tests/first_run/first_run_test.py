@@ -260,9 +260,12 @@ def run_checks(build, shots, temp):
             print_manually(window, temp, run_folder, shots, log_path)
             check_events(window)
         except Exception:
-            # What the window showed when the road stopped.
-            window.snapshot(os.path.join(shots, "first-run-stopped.png"))
-            print(window.eval("return document.body.innerText"), flush=True)
+            # What the window showed when the road stopped, while it still answers.
+            try:
+                window.snapshot(os.path.join(shots, "first-run-stopped.png"))
+                print(window.eval("return document.body.innerText"), flush=True)
+            except (OSError, RuntimeError, TimeoutError, EOFError, subprocess.SubprocessError):
+                pass
             raise
         window.send("close")
         check(window.process.wait(timeout=60) == 0, "closing the window ends the run")
