@@ -23,6 +23,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUPPORT = os.path.join(os.path.dirname(HERE), "support")
+# Imported from the source tree, which a test run leaves as it was.
+sys.dont_write_bytecode = True
 sys.path.insert(0, SUPPORT)
 from local_account_service import ACCOUNT, SAMPLE_EVENT_ID  # noqa: E402
 

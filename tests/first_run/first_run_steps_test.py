@@ -21,6 +21,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
+# Imported from the source tree, which a test run leaves as it was.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 from signed_in_desktop import KeyringSession, _bus_config  # noqa: E402
 
