@@ -1,7 +1,7 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """A scripted HTTPS server on 127.0.0.1 standing in for the cloud account and events service.
 
-Usage: fake_account_server.py FOLDER OWNER_TOKEN
+Usage: fake_account_server.py FOLDER OWNER_TOKEN [--local-account CLIENT_ID]
 
 Makes a test certificate authority and a server certificate for 127.0.0.1 in FOLDER with openssl,
 listens on a port the system picks and writes one line on standard output:
@@ -20,13 +20,20 @@ Standard input takes one JSON command a line and answers each with one JSON line
     {"op": "clear"}                    forget the log
     {"op": "reset"}                    forget the log and every reply
 A path with neither a queued nor a default reply is answered 404.
+
+With --local-account the server stands in for the service on a developer's machine
+(local_account_service.py): a path without a scripted reply gets the built-in answer of its one
+account for CLIENT_ID, the authority in FOLDER is kept for later starts while it is valid for
+another day, and the server keeps serving once standard input ends, until it is terminated.
 Each logged request: method, path, query, headers (pairs in order), body, form (pairs in order),
 start and end (seconds, monotonic clock).
 """
 import http.server
 import json
 import os
+import signal
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -35,6 +42,7 @@ import urllib.parse
 # Imported from the source tree, which a test run leaves as it was.
 sys.dont_write_bytecode = True
 import test_authority  # noqa: E402
+from local_account_service import LocalAccount  # noqa: E402
 
 lock = threading.Lock()
 queues = {}
@@ -45,6 +53,7 @@ log = []
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     owner = ""
+    account = None  # the built-in answers, with --local-account
 
     def log_message(self, *arguments):
         pass
@@ -74,12 +83,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if reply is not None:
                     break
             log.append(entry)
+        if reply is None and Handler.account is not None:
+            reply = Handler.account.answer(self.command, url.path, url.query, entry["headers"],
+                                           entry["form"])
         if reply is None:
             reply = {"status": 404, "body": "{\"error\":\"not_found\"}"}
         if reply.get("delay"):
             time.sleep(float(reply["delay"]))
         if reply.get("drop"):
-#No answer at all : the connection ends under the client.
+# No answer at all: the connection ends under the client.
             self.close_connection = True
             with lock:
                 entry["end"] = time.monotonic()
@@ -137,22 +149,44 @@ def serve_commands():
         sys.stdout.flush()
 
 
+def kept_certificates(folder):
+    """The authority and certificate of an earlier start, while the certificate holds for a day."""
+    ca, certificate, key = (os.path.join(folder, name) for name in ("ca.pem", "server.pem",
+                                                                     "server.key"))
+    if not all(os.path.exists(path) for path in (ca, certificate, key)):
+        return None
+    valid = subprocess.run(["openssl", "x509", "-checkend", "86400", "-noout", "-in", certificate],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return (ca, certificate, key) if valid.returncode == 0 else None
+
+
 def main():
-    folder, Handler.owner = sys.argv[1], sys.argv[2]
-    os.makedirs(folder, exist_ok=True)
-    ca, certificate, key = test_authority.make_certificates(
+    arguments = sys.argv[1:]
+    local = len(arguments) == 4 and arguments[2] == "--local-account"
+    if len(arguments) != 2 and not local:
+        sys.exit(__doc__)
+    folder, Handler.owner = arguments[0], arguments[1]
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    made = kept_certificates(folder) if local else None
+    ca, certificate, key = made or test_authority.make_certificates(
         folder, "CORVANTA test CA", "127.0.0.1", ["IP:127.0.0.1", "DNS:localhost"])
+    if local:
+        Handler.account = LocalAccount(folder, arguments[3])
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
-#The handshake happens in each request's thread, so a silent client holds up no other.
+# The handshake happens in each request's thread, so a silent client holds up no other.
     server.socket = context.wrap_socket(server.socket, server_side=True,
                                         do_handshake_on_connect=False)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdout.write(json.dumps({"port": server.server_address[1], "ca": ca}) + "\n")
     sys.stdout.flush()
     serve_commands()
+    if local:
+        while True:
+            signal.pause()
     server.shutdown()
 
 

@@ -45,6 +45,13 @@ ROUND_TRIPS = [
     ("no_such_command", {}),
 ]
 
+# Every option of the test window; the installed application takes none.
+REFUSED_OPTIONS = [
+    ("--test-control",),
+    ("--cloud-api", "127.0.0.1:1"),
+    ("--cloud-web", "127.0.0.1:1"),
+    ("--cloud-ca", "/etc/ssl/certs/ca-certificates.crt"),
+]
 SHELL_TABS = ["Manual", "Watch folder", "Events", "Assistant", "History", "Printer presets"]
 DROP_REFUSAL = "Choose one PDF, PNG or JPG file at a time."
 
@@ -381,10 +388,13 @@ def check_window(app, installed_app, test_host, screenshot, temp, env, desktop):
             window.process.kill()
             window.process.wait()
 
-    refused = subprocess.run([installed_app, "--test-control"], capture_output=True, text=True,
-                             env=env, timeout=60, stdin=subprocess.DEVNULL)
-    check(refused.returncode == 2 and refused.stderr == "Unknown option --test-control.\n",
-          "the installed application has no test control")
+    # Without a display: an option that got past the check would fail on opening the window.
+    bare = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for option in REFUSED_OPTIONS:
+        refused = subprocess.run([installed_app, *option], capture_output=True, text=True,
+                                 env=bare, timeout=60, stdin=subprocess.DEVNULL)
+        check(refused.returncode == 2 and refused.stderr == f"Unknown option {option[0]}.\n",
+              f"the installed application refuses {' '.join(option)}: {refused.stderr.strip()!r}")
     with open(installed_app, "rb") as binary:
         check(b"--cloud-" not in binary.read(), "the installed application has no account options")
     check_damaged_state_is_shown(installed_app, env, temp)
