@@ -37,9 +37,9 @@ class Run {
         if (!guard)
             co_return fail(std::move(guard).error());
         guard_ = std::move(*guard);
-        // Watched from before the first look at the folder, so that every writer seen later
-        // has its history.
-        watch_ = std::make_shared<platform::FolderWriteWatch>(run_.config.incoming_folder);
+        watch_ = run_.watch
+                     ? run_.watch
+                     : std::make_shared<platform::FolderWriteWatch>(run_.config.incoming_folder);
         writers_ = WriterCheck(watch_);
         if (cancelled())
             co_return ::Status{};
