@@ -3,26 +3,16 @@
 #include <utility>
 
 #include "artwork/source_sizing.hpp"
-#include "json/tree.hpp"
+#include "main/command_reply.hpp"
 
 namespace artwork {
-namespace {
-
-template <class T>
-app::CommandReply reply_of(Result<T> answer) {
-    if (!answer)
-        return fail(std::move(answer).error());
-    return json::to_tree(*answer);
-}
-
-}  // namespace
 
 platform::Task<app::CommandReply> artwork_source_info_command(app::CommandContext context,
                                                               app::Arguments arguments) {
     auto measuring =
         artwork_source_info(context.runtime, arguments.value("filePath").get<std::string>());
     Result<native::DocumentInfo> info = co_await std::move(measuring);
-    co_return reply_of(std::move(info));
+    co_return app::command_reply(std::move(info));
 }
 
 platform::Task<app::CommandReply> artwork_source_prepare_command(app::CommandContext context,
@@ -36,7 +26,7 @@ platform::Task<app::CommandReply> artwork_source_prepare_command(app::CommandCon
     auto preparing =
         artwork_source_prepare(std::move(engine), std::move(context.backend), std::move(prepare));
     Result<SizedArtwork> sized = co_await std::move(preparing);
-    co_return reply_of(std::move(sized));
+    co_return app::command_reply(std::move(sized));
 }
 
 }  // namespace artwork

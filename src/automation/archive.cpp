@@ -136,8 +136,9 @@ std::string displayed(const std::string& path) {
 }
 
 Result<std::string> finish_interrupted_removal(platform::FileSystem& files, const Entry& entry,
-                                               const std::string& recover) {
-    if (matches_source(recover, entry)) {
+                                               const std::string& recover,
+                                               const WriterCheck& writers) {
+    if (matches_source(recover, entry, writers)) {
         TRY(errno_status(files.remove(recover)));
         if (!is_directory(entry.incoming_folder))
             return fail(std::string(kUnavailableText));
@@ -220,17 +221,18 @@ Result<std::string> unused_destination(const Entry& entry) {
     return exclusive_rename(platform::system_file_system(), from, to);
 }
 
-Result<std::string> remove_unchanged_source(platform::FileSystem& files, const Entry& entry) {
+Result<std::string> remove_unchanged_source(platform::FileSystem& files, const Entry& entry,
+                                            const WriterCheck& writers) {
     const std::string recover =
         (fs::path(entry.incoming_folder) / (".corvanta-" + entry.id + ".recover")).string();
     const std::string& source = entry.source;
     if (exists_at(recover))
-        return finish_interrupted_removal(files, entry, recover);
+        return finish_interrupted_removal(files, entry, recover, writers);
     if (!exists_at(source))
         return std::string(
             "Archived the submitted copy. Its original incoming file is already absent; physical "
             "print completion is unverified.");
-    if (!matches_source(source, entry))
+    if (!matches_source(source, entry, writers))
         return std::string(
             "Archived the submitted copy. The incoming file changed and has been left untouched.");
     ::Status moved = exclusive_rename(files, source, recover);
@@ -238,7 +240,7 @@ Result<std::string> remove_unchanged_source(platform::FileSystem& files, const E
         return fail("Could not remove the archived source safely: " + moved.error());
     if (!is_directory(entry.incoming_folder))
         return fail(std::string(kUnavailableText));
-    if (matches_source(recover, entry)) {
+    if (matches_source(recover, entry, writers)) {
         ::Status removed = errno_status(files.remove(recover));
         if (!removed)
             return fail(
@@ -260,7 +262,7 @@ Result<std::string> remove_unchanged_source(const Entry& entry) {
 }
 
 ::Status archive(platform::FileSystem& files, const fs::path& data_dir, Journal& journal,
-                 std::size_t index, Controller& controller) {
+                 std::size_t index, Controller& controller, const WriterCheck& writers) {
     const Entry first = journal.entries[index];
     TRY(unchanged_folder(first.sent_folder));
     TRY(unchanged_folder(first.incoming_folder));
@@ -269,7 +271,7 @@ Result<std::string> remove_unchanged_source(const Entry& entry) {
     const Entry entry = journal.entries[index];
     if (!is_directory(entry.sent_folder))
         return fail(std::string(kUnavailableText));
-    const std::string outcome = TRY(remove_unchanged_source(files, entry));
+    const std::string outcome = TRY(remove_unchanged_source(files, entry, writers));
     journal.entries[index].status = Status::Archived;
     journal.entries[index].message = outcome;
     TRY(commit(files, data_dir, journal, controller));

@@ -7,6 +7,7 @@
 
 #include "automation/controller.hpp"
 #include "automation/journal.hpp"
+#include "automation/writer_check.hpp"
 #include "platform/file_io.hpp"
 #include "platform/result.hpp"
 
@@ -16,8 +17,10 @@ inline constexpr std::size_t kArchiveStemLimit = 70;
 
 ::Status archive(const std::filesystem::path& data_dir, Journal& journal, std::size_t index,
                  Controller& controller);
+// `writers` tells whether the incoming file is still being written: such a file is not removed.
 ::Status archive(platform::FileSystem& files, const std::filesystem::path& data_dir,
-                 Journal& journal, std::size_t index, Controller& controller);
+                 Journal& journal, std::size_t index, Controller& controller,
+                 const WriterCheck& writers = WriterCheck());
 
 Result<std::string> unused_destination(const Entry& entry);
 // Never replaces an existing file; the move is on disk when it returns.
@@ -26,7 +29,8 @@ Result<std::string> unused_destination(const Entry& entry);
                           const std::string& to);
 // The outcome text for the entry's message.
 Result<std::string> remove_unchanged_source(const Entry& entry);
-Result<std::string> remove_unchanged_source(platform::FileSystem& files, const Entry& entry);
+Result<std::string> remove_unchanged_source(platform::FileSystem& files, const Entry& entry,
+                                            const WriterCheck& writers = WriterCheck());
 ::Status sync_directory(const std::string& folder);
 ::Status sync_directory(platform::FileSystem& files, const std::string& folder);
 std::string file_name(const std::string& path);

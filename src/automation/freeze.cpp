@@ -12,7 +12,6 @@
 
 #include "automation/path_rules.hpp"
 #include "platform/crypto_sha256.hpp"
-#include "platform/file_lease.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
 
@@ -82,7 +81,7 @@ Result<std::string> copy_into(platform::FileSystem& files, int source_fd, const 
 
 }  // namespace
 
-Result<platform::UniqueFd> open_regular(const std::string& path) {
+Result<platform::UniqueFd> open_regular(const std::string& path, const WriterCheck& writers) {
     const struct statx own = TRY(metadata_of(path));
     if (S_ISLNK(own.stx_mode))
         return fail("Linked artwork is not eligible for automatic submission.");
@@ -94,14 +93,15 @@ Result<platform::UniqueFd> open_regular(const std::string& path) {
         return fail(platform::last_system_error_text());
     if (!S_ISREG(opened.st_mode))
         return fail("Source is no longer a regular file.");
-    if (platform::check_no_writer(fd.get()) == EAGAIN)
+    if (writers.writer_of(fd.get(), path) == platform::WriterAnswer::held)
         return fail(std::string(kStillWrittenText));
     return fd;
 }
 
 Result<FrozenFile> freeze(platform::FileSystem& files, const std::filesystem::path& data_dir,
-                          const std::string& source, const Stamp& expected) {
-    const platform::UniqueFd source_fd = TRY(open_regular(source));
+                          const std::string& source, const Stamp& expected,
+                          const WriterCheck& writers) {
+    const platform::UniqueFd source_fd = TRY(open_regular(source, writers));
     const struct statx opened = TRY(metadata_of(source_fd.get()));
     if (TRY(Stamp::from(opened)) != expected)
         return fail("Source is still changing.");
@@ -137,20 +137,20 @@ Result<FrozenFile> freeze(const std::filesystem::path& data_dir, const std::stri
     return freeze(platform::system_file_system(), data_dir, source, expected);
 }
 
-Result<std::string> digest_file(const std::string& path) {
-    const platform::UniqueFd fd = TRY(open_regular(path));
+Result<std::string> digest_file(const std::string& path, const WriterCheck& writers) {
+    const platform::UniqueFd fd = TRY(open_regular(path, writers));
     const platform::Sha256Digest digest = TRY(platform::sha256_of_file(fd.get()));
     return platform::to_hex(digest);
 }
 
-bool matches_source(const std::string& source, const Entry& entry) {
+bool matches_source(const std::string& source, const Entry& entry, const WriterCheck& writers) {
     const Result<struct statx> own = metadata_of(source);
     if (!own || S_ISDIR(own->stx_mode) || S_ISLNK(own->stx_mode))
         return false;
     const Result<Stamp> stamp = Stamp::from(*own);
     if (!stamp || *stamp != entry.stamp)
         return false;
-    const Result<std::string> digest = digest_file(source);
+    const Result<std::string> digest = digest_file(source, writers);
     return digest && *digest == entry.sha256;
 }
 

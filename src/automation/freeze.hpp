@@ -6,6 +6,7 @@
 
 #include "automation/frozen_file.hpp"
 #include "automation/journal.hpp"
+#include "automation/writer_check.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/file_io.hpp"
 #include "platform/result.hpp"
@@ -15,18 +16,23 @@ namespace automation {
 inline constexpr std::string_view kStillWrittenText =
     "Artwork is still being written; waiting for the writer to close.";
 
-// A regular file opened for reading, links refused, and no other process writing it.
-Result<platform::UniqueFd> open_regular(const std::string& path);
+// A regular file opened for reading, links refused, and no other process seen writing it.
+Result<platform::UniqueFd> open_regular(const std::string& path,
+                                        const WriterCheck& writers = WriterCheck());
 
 Result<FrozenFile> freeze(const std::filesystem::path& data_dir, const std::string& source,
                           const Stamp& expected);
 // The same with the spool copy written through the given file calls.
 Result<FrozenFile> freeze(platform::FileSystem& files, const std::filesystem::path& data_dir,
-                          const std::string& source, const Stamp& expected);
+                          const std::string& source, const Stamp& expected,
+                          const WriterCheck& writers = WriterCheck());
 
-Result<std::string> digest_file(const std::string& path);
+Result<std::string> digest_file(const std::string& path,
+                                const WriterCheck& writers = WriterCheck());
 
-// The source still has the entry's stamp and content; false on any error.
-bool matches_source(const std::string& source, const Entry& entry);
+// The source still has the entry's stamp and content and is not seen being written; false on
+// any error.
+bool matches_source(const std::string& source, const Entry& entry,
+                    const WriterCheck& writers = WriterCheck());
 
 }  // namespace automation

@@ -3,12 +3,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <memory>
 #include <utility>
 
 #include "automation/archive.hpp"
 #include "automation/commit.hpp"
 #include "automation/folder_guard.hpp"
 #include "automation/freeze.hpp"
+#include "automation/writer_check.hpp"
 #include "state/ids.hpp"
 
 namespace automation {
@@ -35,6 +37,10 @@ class Run {
         if (!guard)
             co_return fail(std::move(guard).error());
         guard_ = std::move(*guard);
+        watch_ = run_.watch
+                     ? run_.watch
+                     : std::make_shared<platform::FolderWriteWatch>(run_.config.incoming_folder);
+        writers_ = WriterCheck(watch_);
         if (cancelled())
             co_return ::Status{};
         ::Status recovered = recover_archiving();
@@ -61,7 +67,7 @@ class Run {
     ::Status save() { return commit(*run_.files, run_.data_dir, run_.journal, *run_.controller); }
 
     ::Status archive_entry(std::size_t index) {
-        return archive(*run_.files, run_.data_dir, run_.journal, index, *run_.controller);
+        return archive(*run_.files, run_.data_dir, run_.journal, index, *run_.controller, writers_);
     }
 
     ::Status recover_archiving() {
@@ -90,6 +96,7 @@ class Run {
 
     platform::Task<::Status> turn() {
         CO_TRY_STATUS(guard_.validate());
+        watch_->catch_up();
         const std::string folder = run_.config.incoming_folder;
         auto job = [folder] { return scan(folder); };
         auto scanning = platform::run_blocking(*run_.runtime, std::move(job));
@@ -114,8 +121,8 @@ class Run {
     // One ready file under the back-end lock.
     platform::Task<::Status> handle(const ScannedFile& file) {
         run_.controller->current(file_name(file.path));
-        auto job = [files = run_.files, data_dir = run_.data_dir, file] {
-            return FreezeAttempt{freeze(*files, data_dir, file.path, file.stamp)};
+        auto job = [files = run_.files, data_dir = run_.data_dir, file, writers = writers_] {
+            return FreezeAttempt{freeze(*files, data_dir, file.path, file.stamp, writers)};
         };
         auto freezing = platform::run_blocking(*run_.runtime, std::move(job));
         CO_TRY(attempt, freezing);
@@ -214,7 +221,7 @@ class Run {
             CO_TRY_STATUS(save());
             co_return guarded;
         }
-        if (!matches_source(frozen.source_path, run_.journal.entries[index])) {
+        if (!matches_source(frozen.source_path, run_.journal.entries[index], writers_)) {
             set(index, Status::Failed,
                 "Artwork changed after its print copy was prepared. It was not submitted; the "
                 "changed input will be checked again after it becomes stable.");
@@ -277,6 +284,8 @@ class Run {
 
     RunLoop run_;
     FolderGuard guard_;
+    std::shared_ptr<platform::FolderWriteWatch> watch_;
+    WriterCheck writers_;
     Stability stability_;
 };
 

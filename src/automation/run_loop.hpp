@@ -17,6 +17,7 @@
 #include "platform/async_lock.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/file_io.hpp"
+#include "platform/file_write_watch.hpp"
 #include "platform/result.hpp"
 
 namespace automation {
@@ -35,6 +36,9 @@ struct RunLoop {
     std::optional<std::uint64_t> turn_limit;
     // Every file step of a file's road, from the freeze to the source's removal.
     platform::FileSystem* files = &platform::system_file_system();
+    // The incoming folder's watch, begun before the start answers so that a file written from
+    // then on has its history; without one the run begins its own.
+    std::shared_ptr<platform::FolderWriteWatch> watch = nullptr;
 };
 
 // Success when stopped (or at the turn limit); otherwise the text that ended the run.

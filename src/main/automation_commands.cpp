@@ -23,11 +23,13 @@ platform::Task<CommandReply> save_automation_config_command(CommandContext conte
 }
 
 CommandReply stop_automation_command(const CommandContext& context, const Arguments&) {
-    return json::to_tree(context.backend->automation_controller->stop());
+    return command_reply(
+        Result<automation::AutomationState>(context.backend->automation_controller->stop()));
 }
 
 CommandReply get_automation_state_command(const CommandContext& context, const Arguments&) {
-    return json::to_tree(context.backend->automation_controller->state());
+    return command_reply(
+        Result<automation::AutomationState>(context.backend->automation_controller->state()));
 }
 
 }  // namespace app

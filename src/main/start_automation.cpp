@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "main/request_builder.hpp"
 #include "main/snapshot_files.hpp"
 #include "platform/async_lock.hpp"
+#include "platform/file_write_watch.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"
@@ -169,6 +171,7 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
     Status usable = co_await std::move(checking);
     if (!usable)
         co_return fail(std::move(usable).error());
+    auto watch = std::make_shared<platform::FolderWriteWatch>(prepared->config.incoming_folder);
     auto scanning = baseline_of(*context.runtime, prepared->config);
     CO_TRY(baseline, scanning);
     Result<automation::Journal> journal = automation::Journal::load(data_dir);
@@ -203,7 +206,8 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
                             .runtime = context.runtime,
                             .interval = std::chrono::seconds(1),
                             .turn_limit = std::nullopt,
-                            .files = files};
+                            .files = files,
+                            .watch = std::move(watch)};
     automation::AutomationState answer = controller.state();
     auto owned_lease = std::make_shared<platform::FileInstanceLock>(std::move(*lease));
     context.runtime->spawn(run_task(std::move(run), std::move(frozen), std::move(owned_lease)));

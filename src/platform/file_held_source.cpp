@@ -23,9 +23,11 @@ Result<HeldSource> HeldSource::open(const std::filesystem::path& path) {
     if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
         return fail(last_system_error_text());
     // The lock only meets writers that lock too; a program that just has the file open for
-    // writing (a download, an export) shows through the lease.
-    if (const ErrorNumber error = check_no_writer(descriptor); error != 0)
-        return fail(system_error_text(error));
+    // writing (a download, an export) shows through the lease, which the kernel grants on the
+    // user's own files only. Another user's file whose writer does not lock cannot be told apart
+    // from a finished one here.
+    if (lease_writer_answer(descriptor) == WriterAnswer::held)
+        return fail(system_error_text(EAGAIN));
     return held;
 }
 

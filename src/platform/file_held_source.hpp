@@ -1,7 +1,7 @@
 #pragma once
 // A source file held open for reading while it is sized. Writers that lock the file (as saving
-// programs do while they write) or merely have it open for writing keep it from being held;
-// locking writers cannot lock it while it is held.
+// programs do while they write), and writers that merely have one of the user's own files open for
+// writing, keep it from being held; locking writers cannot lock it while it is held.
 #include <cstdint>
 #include <filesystem>
 
@@ -11,7 +11,7 @@ namespace platform {
 
 class HeldSource {
   public:
-    // The system error text when the file cannot be opened or is locked or open for writing.
+    // The system error text when the file cannot be opened or is locked or seen open for writing.
     static Result<HeldSource> open(const std::filesystem::path& path);
 
     HeldSource(HeldSource&& other) noexcept;

@@ -7,11 +7,11 @@
 
 namespace platform {
 
-ErrorNumber check_no_writer(int fd) {
+WriterAnswer lease_writer_answer(int fd) {
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-        return errno == EAGAIN ? EAGAIN : 0;
+        return errno == EAGAIN ? WriterAnswer::held : WriterAnswer::cannot_tell;
     (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return 0;
+    return WriterAnswer::none;
 }
 
 void ignore_lease_signals() {

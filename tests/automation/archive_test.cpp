@@ -2,13 +2,18 @@
 // point, and the source is removed only while it is still the printed file.
 #include "automation/archive.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "automation/freeze.hpp"
 #include "automation/stamp.hpp"
+#include "automation/writer_check.hpp"
+#include "platform/file_descriptor.hpp"
+#include "platform/file_write_watch.hpp"
 #include "scratch.hpp"
 
 namespace {
@@ -94,6 +99,28 @@ TEST_F(Archive, TheSourceIsRemovedOnlyWhileItIsThePrintedFile) {
               "Archived the submitted copy. Its original incoming file is already absent; "
               "physical print completion is unverified.");
     EXPECT_EQ(names_in(incoming), std::vector<std::string>{"s.pdf"});
+}
+
+// A printed file that a program still has open after writing it in place (stamp and content as
+// they were) stays where it is, also where only the folder watch can tell (another user's file).
+TEST_F(Archive, ASourceStillBeingWrittenIsLeftInIncoming) {
+    auto watch = std::make_shared<platform::FolderWriteWatch>(incoming);
+    const automation::WriterCheck writers(watch,
+                                          [](int) { return platform::WriterAnswer::cannot_tell; });
+    const automation::Entry entry = entry_for("held.pdf", "%PDF-printed");
+    struct stat before {};
+    ASSERT_EQ(::stat(entry.source.c_str(), &before), 0);
+    const platform::UniqueFd writer(::open(entry.source.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.ok());
+    ASSERT_EQ(::pwrite(writer.get(), "%", 1, 0), 1);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(writer.get(), times), 0);
+    ASSERT_EQ(*automation::Stamp::from(*automation::metadata_of(entry.source)), entry.stamp);
+    EXPECT_EQ(*automation::remove_unchanged_source(platform::system_file_system(), entry, writers),
+              "Archived the submitted copy. The incoming file changed and has been left "
+              "untouched.");
+    EXPECT_EQ(read_file(entry.source), "%PDF-printed");
+    EXPECT_EQ(names_in(incoming), std::vector<std::string>{"held.pdf"});
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "automation/scan.hpp"
+#include "automation/writer_check.hpp"
 #include "failing_files.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_lease.hpp"
+#include "platform/file_write_watch.hpp"
 #include "scratch.hpp"
 
 namespace {
@@ -39,6 +41,11 @@ class OtherWriter {
   private:
     FILE* pipe_;
 };
+
+// The kernel's answer on another user's file, which grants no lease to an ordinary user.
+platform::WriterAnswer refused_lease(int) {
+    return platform::WriterAnswer::cannot_tell;
+}
 
 class Freeze : public ::testing::Test {
   protected:
@@ -164,6 +171,51 @@ TEST_F(Freeze, MatchesSourceOnlyWhileStampAndContentAreUnchanged) {
                                  {.tv_sec = 1'700'000'000, .tv_nsec = 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), touched, 0), 0);
     EXPECT_FALSE(automation::matches_source(source, entry));
+}
+
+// Where no lease can be taken, the watch of the incoming folder shows a writer of any owner; a
+// file without history since the watch began is left to the stability rule.
+TEST_F(Freeze, WhereNoLeaseCanBeTakenTheFolderWatchShowsTheWriter) {
+    const automation::WriterCheck writers(std::make_shared<platform::FolderWriteWatch>(incoming),
+                                          refused_lease);
+    EXPECT_TRUE(automation::open_regular(source, writers));
+    const std::string next = incoming + "/Next.pdf";
+    {
+        const platform::UniqueFd writer(::open(next.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_EQ(::write(writer.get(), "%PDF", 4), 4);
+        const automation::Stamp stamp = *automation::Stamp::from(*automation::metadata_of(next));
+        EXPECT_EQ(automation::open_regular(next, writers).error(), automation::kStillWrittenText);
+        EXPECT_EQ(
+            automation::freeze(platform::system_file_system(), data, next, stamp, writers).error(),
+            automation::kStillWrittenText);
+        EXPECT_EQ(automation::digest_file(next, writers).error(), automation::kStillWrittenText);
+    }
+    EXPECT_TRUE(automation::open_regular(next, writers));
+    EXPECT_TRUE(spool_files().empty());
+}
+
+// A writer that rewrote a byte in place and put the modification time back leaves stamp and
+// content as they were; while it holds the file, it still does not match.
+TEST_F(Freeze, ASourceSeenBeingWrittenDoesNotMatch) {
+    const Result<automation::FrozenFile> frozen = automation::freeze(data, source, ready_stamp());
+    ASSERT_TRUE(frozen) << frozen.error();
+    automation::Entry entry;
+    entry.stamp = frozen->stamp;
+    entry.sha256 = frozen->sha256;
+    const automation::WriterCheck writers(std::make_shared<platform::FolderWriteWatch>(incoming),
+                                          refused_lease);
+    EXPECT_TRUE(automation::matches_source(source, entry, writers));
+    {
+        struct stat before {};
+        ASSERT_EQ(::stat(source.c_str(), &before), 0);
+        const platform::UniqueFd writer(::open(source.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_EQ(::pwrite(writer.get(), content.data(), 1, 0), 1);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(writer.get(), times), 0);
+        ASSERT_EQ(ready_stamp(), entry.stamp);
+        EXPECT_FALSE(automation::matches_source(source, entry, writers));
+    }
+    EXPECT_TRUE(automation::matches_source(source, entry, writers));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "support/flock_holder.hpp"
+#include "support/other_user.hpp"
 #include "support/temp_folder.hpp"
 
 namespace platform {
@@ -40,6 +42,28 @@ TEST(HeldSource, IsNotHeldWhileTheFileIsOpenForWritingWithoutALock) {
     const int again = ::open((folder / "art.pdf").c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     EXPECT_GE(again, 0);
     ::close(again);
+}
+
+// Without a lease on another user's file only a writer that locks it shows; one that merely has it
+// open for writing cannot be told from a finished file.
+TEST(HeldSource, OnAnotherUsersFileOnlyALockingWriterShows) {
+    const std::optional<uid_t> other = testing_support::throwaway_user();
+    ASSERT_TRUE(other) << "running a writer under another user needs root";
+    ASSERT_EQ(testing_support::drop_lease_capability(), "");
+    testing_support::TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    {
+        testing_support::OtherUserWriter writer(*other, folder.path(), "art.pdf", true,
+                                                {"%PDF-1.7\n", "%%EOF\n"});
+        EXPECT_TRUE(HeldSource::open(folder / "art.pdf"));
+        ASSERT_TRUE(writer.release());
+        ASSERT_TRUE(writer.wait_closed());
+    }
+    const testing_support::FlockHolder locking(folder / "art.pdf");
+    ASSERT_TRUE(locking.held());
+    const auto refused = HeldSource::open(folder / "art.pdf");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Resource temporarily unavailable (os error 11)");
 }
 
 TEST(HeldSource, GivesTheSystemTextWhenTheFileCannotBeOpened) {
