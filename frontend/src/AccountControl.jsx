@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { useAccount } from './AccountGate.jsx';
 import { MENU_KEYS, menuKeyTarget } from './account.js';
+import * as api from './api.js';
 
 function PersonIcon() {
   return (
@@ -99,11 +100,11 @@ export function AccountControl() {
             type="button"
             role="menuitem"
             disabled={busy}
-            onClick={() => runAction('auth_session', 'refresh', { recheck: true })}
+            onClick={() => runAction('refresh', () => api.authSession({ recheck: true }))}
           >
             {action === 'refresh' ? 'Checking…' : 'Refresh account'}
           </button>
-          <button type="button" role="menuitem" className="account-logout" disabled={busy} onClick={() => runAction('auth_sign_out', 'out')}>
+          <button type="button" role="menuitem" className="account-logout" disabled={busy} onClick={() => runAction('out', api.authSignOut)}>
             {action === 'out' ? 'Logging out…' : 'Log out'}
           </button>
         </div>

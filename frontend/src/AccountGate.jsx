@@ -1,9 +1,9 @@
 // The account gate: nothing of the application shows until an account is signed in. The page
 // holds no credential; every account fact comes from the back end's account view.
 import { createContext, useCallback, useContext, useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import logo from './assets/corvanta-logo.svg';
 import printersArt from './assets/welcome-printers.svg';
-import { invoke } from './ipc.js';
 import { accountErrorText, signInMessage } from './account.js';
 import { usePolledAnswer } from './polling.js';
 
@@ -17,7 +17,7 @@ export function useAccount() {
 // Sent once per page load, also when the gate is mounted twice.
 let sessionCheck = null;
 function firstSessionCheck() {
-  sessionCheck ??= invoke('auth_session').then(
+  sessionCheck ??= api.authSession().then(
     (view) => ({ profile: view?.profile ?? null, error: view?.error ?? '' }),
     (failure) => ({ profile: null, error: accountErrorText(failure) }),
   );
@@ -60,10 +60,10 @@ function SignInMessage({ text }) {
 function SignInScreen({ account, pendingPage }) {
   const { action, error, runAction, setError } = account;
   const signingIn = action === 'in';
-  const direct = (command) => invoke(command).catch((failure) => setError(accountErrorText(failure)));
+  const direct = (ask) => ask().catch((failure) => setError(accountErrorText(failure)));
   const reopen = (event) => {
     event.preventDefault();
-    if (event.type === 'click') direct('auth_reopen_browser');
+    if (event.type === 'click') direct(api.authReopenBrowser);
   };
   return (
     <div className="oauth-welcome oauth-print">
@@ -78,7 +78,7 @@ function SignInScreen({ account, pendingPage }) {
             Simple <span>printing.</span>
           </h1>
           <p>Print photo sheets manually, or automatically from a folder, Dropbox or your live events.</p>
-          <button type="button" className="oauth-primary" disabled={action !== null} onClick={() => runAction('auth_sign_in', 'in')}>
+          <button type="button" className="oauth-primary" disabled={action !== null} onClick={() => runAction('in', api.authSignIn)}>
             {signingIn ? 'Continue in your browser…' : 'Sign in or create an account'}
             <span aria-hidden="true"> →</span>
           </button>
@@ -88,7 +88,7 @@ function SignInScreen({ account, pendingPage }) {
             </a>
           ) : null}
           {signingIn ? (
-            <button type="button" className="oauth-secondary" onClick={() => direct('auth_cancel')}>
+            <button type="button" className="oauth-secondary" onClick={() => direct(api.authCancel)}>
               Cancel sign-in
             </button>
           ) : null}
@@ -108,7 +108,7 @@ export function AccountGate({ children }) {
   const [error, setError] = useState('');
   const [menuOpen, setMenuOpen] = useState(false);
   const actionRunning = useRef(false);
-  const pendingPage = usePolledAnswer('auth_pending_url', PENDING_URL_MS, action === 'in');
+  const pendingPage = usePolledAnswer(api.authPendingUrl, PENDING_URL_MS, action === 'in');
 
   useEffect(() => {
     let mounted = true;
@@ -124,19 +124,19 @@ export function AccountGate({ children }) {
   }, []);
 
   const runAction = useCallback(
-    async (command, name, args) => {
+    async (name, ask) => {
       if (actionRunning.current) return;
       actionRunning.current = true;
       setAction(name);
       setError('');
       try {
-        const view = await invoke(command, args);
+        const view = await ask();
         setProfile(view?.profile ?? null);
         setError(view?.error ?? '');
-        if (command === 'auth_sign_out') setMenuOpen(false);
+        if (name === 'out') setMenuOpen(false);
       } catch (failure) {
         setError(accountErrorText(failure));
-        if (command === 'auth_sign_out') setProfile(null);
+        if (name === 'out') setProfile(null);
       } finally {
         actionRunning.current = false;
         setAction(null);

@@ -2,7 +2,7 @@
 // the sheets it sent. Mounted once by the shell, so its poll runs whichever tab is shown.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import QRCode from 'qrcode';
-import { invoke } from './ipc.js';
+import * as api from './api.js';
 import { errorText } from './rules.js';
 import {
   assistantDefaults,
@@ -52,16 +52,16 @@ function useAssistantPoll(report, setJobs, setError) {
       pollRunning = true;
       const asked = actionGeneration.current;
       try {
-        let status = await invoke('assistant_status');
+        let status = await api.assistantStatus();
         const stored = readStoredAssistant();
         if (autoStartPending) {
           autoStartPending = false;
           if (shouldAutoStart(stored, status)) {
             const { port, allowLan, presetIds, acceptMarginClipping } = stored;
-            status = await invoke('assistant_start', { port, allowLan, presetIds, acceptMarginClipping });
+            status = await api.assistantStart({ port, allowLan, presetIds, acceptMarginClipping });
           }
         }
-        const jobs = await invoke('assistant_jobs');
+        const jobs = await api.assistantJobs();
         if (!mounted) return;
         if (asked === actionGeneration.current) report(status);
         setJobs(Array.isArray(jobs) ? jobs : []);
@@ -194,7 +194,7 @@ export function AssistantPanel({ hidden, presets = [], onState }) {
   const start = () => {
     setError('');
     return runAction(async () => {
-      const answer = await invoke('assistant_start', { port, allowLan, presetIds, acceptMarginClipping });
+      const answer = await api.assistantStart({ port, allowLan, presetIds, acceptMarginClipping });
       report(answer);
       storeStarted({ autoStart, port, allowLan, presetIds, acceptMarginClipping });
       setPairingKey((key) => key + 1);
@@ -203,7 +203,7 @@ export function AssistantPanel({ hidden, presets = [], onState }) {
 
   const stop = () =>
     runAction(async () => {
-      await invoke('assistant_stop');
+      await api.assistantStop();
       storeStopped();
       report(STOPPED);
       setPairingKey((key) => key + 1);

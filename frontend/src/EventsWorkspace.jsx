@@ -2,6 +2,7 @@
 // watching, and browse the sheets, the queue and this computer's print history. Mounted once by
 // the shell, so its timers run whichever tab is shown.
 import { useCallback, useRef, useState } from 'react';
+import * as api from './api.js';
 import { EventsGallery } from './EventsGallery.jsx';
 import { EventsMonitor } from './EventsMonitor.jsx';
 import {
@@ -14,7 +15,6 @@ import {
   VIEWS,
 } from './events.js';
 import { useCatalog, useEventList, useHistory, useSizeCheck, useWatcherPoll } from './eventsPolling.js';
-import { invoke } from './ipc.js';
 import { SheetPreviewDialog, SheetPrintDialog } from './SheetDialogs.jsx';
 import { ErrorLine } from './widgets.jsx';
 import './events.css';
@@ -161,7 +161,7 @@ export function EventsWorkspace({ presets, onState, onManage }) {
   const start = () =>
     runBusy(async () => {
       const previews = sizeCheck.check?.previews ?? [];
-      await invoke('live_events_start', {
+      await api.liveEventsStart({
         eventId: selected[0],
         eventIds: selected,
         presetId: primary,
@@ -179,7 +179,7 @@ export function EventsWorkspace({ presets, onState, onManage }) {
     });
   const stop = () =>
     runBusy(async () => {
-      await invoke('live_events_stop', {});
+      await api.liveEventsStop();
       setWorkspaceError('');
     });
 

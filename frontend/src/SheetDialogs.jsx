@@ -1,7 +1,7 @@
 // The sheet preview dialog and the dialog that prints one event sheet by hand.
 import { useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import { attemptStatusLabel, eventsErrorText, pagesText } from './events.js';
-import { invoke } from './ipc.js';
 import { pngObjectUrl } from './pngImage.js';
 import { copiesValid } from './rules.js';
 import { ChoiceCard, ErrorLine, useModalDialog } from './widgets.jsx';
@@ -131,12 +131,12 @@ export function SheetPrintDialog({ sheet, eventId, source, presets, firstPresetI
   };
   const previewPrint = () =>
     run(async () => {
-      const answer = await invoke('live_events_prepare_sheet', { eventId, sheetId: sheet.id, presetId, copies: Number(copies), source });
+      const answer = await api.liveEventsPrepareSheet({ eventId, sheetId: sheet.id, presetId, copies: Number(copies), source });
       if (open.current) setPrepared({ ...answer, image: pngObjectUrl(answer?.png) });
     });
   const print = () =>
     run(async () => {
-      const attempt = await invoke('live_events_print_sheet', { preparationId: prepared.id, allowMarginClipping: approved });
+      const attempt = await api.liveEventsPrintSheet(prepared.id, approved);
       if (open.current) setReceipt(attempt ?? {});
     });
 

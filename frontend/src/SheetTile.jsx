@@ -1,7 +1,7 @@
 // One event sheet as a card whose thumbnail loads only once the card comes near the visible area.
 import { useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import { attemptStatusLabel, previewDetail } from './events.js';
-import { invoke } from './ipc.js';
 import { pngObjectUrl } from './pngImage.js';
 
 // Visible from the first time the element comes within 100 px of the visible area; a hidden
@@ -39,9 +39,9 @@ function useNearViewport() {
   return [ref, visible];
 }
 
-function thumbnailCall(item, catalog, source, simulate) {
-  if (catalog) return ['live_events_catalog_thumbnail', { eventId: item.eventId, sheetId: item.sheet?.id, source }];
-  return ['live_events_thumbnail', { itemKey: item.sourceKey || item.key, source, simulate }];
+function askThumbnail(item, catalog, source, simulate) {
+  if (catalog) return api.liveEventsCatalogThumbnail(item.eventId, item.sheet?.id, source);
+  return api.liveEventsThumbnail(item.sourceKey || item.key, source, simulate);
 }
 
 // { state: 'loading' | 'loaded' | 'unavailable', url, pageCount }
@@ -52,8 +52,7 @@ function useThumbnail(visible, item, catalog, source, simulate) {
     let current = true;
     let made = null;
     setThumbnail({ state: 'loading' });
-    const [command, args] = thumbnailCall(item, catalog, source, simulate);
-    invoke(command, args).then(
+    askThumbnail(item, catalog, source, simulate).then(
       (answer) => {
         if (!current) return;
         made = pngObjectUrl(answer?.png);

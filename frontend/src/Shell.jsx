@@ -1,9 +1,9 @@
 // The application shell: header, navigation, the shared notice, the tab panels and the dialogs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import * as api from './api.js';
 import logo from './assets/corvanta-logo.svg';
 import { HistoryPanel } from './HistoryTab.jsx';
 import { HelpIcon, Icon } from './icons.jsx';
-import { invoke } from './ipc.js';
 import { ManualPanel, useManualTab } from './ManualTab.jsx';
 import { AccountControl } from './AccountControl.jsx';
 import { AssistantPanel } from './AssistantPanel.jsx';
@@ -173,7 +173,7 @@ export function Shell() {
     setStopInProgress(true);
     requestGeneration.current += 1;
     try {
-      const state = await invoke('stop_automation', {});
+      const state = await api.stopAutomation();
       requestGeneration.current += 1;
       setHotFolderState(state);
       setHotFolderError('');
@@ -185,18 +185,18 @@ export function Shell() {
   };
 
   const stopEvents = () =>
-    invoke('live_events_stop', {}).catch((failure) => setNotice({ type: 'error', text: errorText(failure) }));
+    api.liveEventsStop().catch((failure) => setNotice({ type: 'error', text: errorText(failure) }));
 
   const retryHotFolder = () =>
     runBusy('Loading automation', async () => {
-      const state = await invoke('get_automation_state', {});
+      const state = await api.getAutomationState();
       takeLoadedHotFolder(state, selectedPresetId);
     });
 
   const refreshPrinters = () =>
     runBusy('Refreshing printers', async () => {
       try {
-        setPrinters((await invoke('get_printers', {})) ?? []);
+        setPrinters((await api.getPrinters()) ?? []);
         setPrintersError('');
       } catch (failure) {
         setPrintersError(errorText(failure));
@@ -207,7 +207,7 @@ export function Shell() {
   // A failed load shows no notice: it marks the list as not loaded and keeps the text for the picker.
   const loadProfiles = async () => {
     try {
-      setProfiles((await invoke('get_color_profiles', {})) ?? []);
+      setProfiles((await api.getColorProfiles()) ?? []);
       setProfilesLoaded(true);
       setProfilesError('');
     } catch (failure) {

@@ -1,7 +1,7 @@
 // The self-update state: the panel in the Settings dialog and the badge in the header. Both only
 // poll `update_status`; the update work is the back end's.
 import { useState } from 'react';
-import { invoke } from './ipc.js';
+import * as api from './api.js';
 import { usePolledAnswer } from './polling.js';
 import { errorText } from './rules.js';
 import {
@@ -17,7 +17,7 @@ const POLL_MS = 2000;
 
 // Asked at once and every 2 s while the owner is shown; a failed call keeps the last status.
 export function useUpdateStatus() {
-  return usePolledAnswer('update_status', POLL_MS);
+  return usePolledAnswer(api.updateStatus, POLL_MS);
 }
 
 export function UpdateBadge({ onOpen }) {
@@ -55,12 +55,12 @@ export function UpdatesPanel() {
 
   if (!status?.enabled) return null;
 
-  const run = async (command, args, onFailure) => {
+  const run = async (ask, onFailure) => {
     if (busy) return;
     setBusy(true);
     setError('');
     try {
-      await invoke(command, args);
+      await ask();
     } catch (failure) {
       onFailure?.();
       setError(errorText(failure));
@@ -70,7 +70,7 @@ export function UpdatesPanel() {
   };
   const changeAutomatic = (automatic) => {
     setPending(automatic);
-    run('update_preferences', { automatic }, () => setPending(status.automatic));
+    run(() => api.updatePreferences(automatic), () => setPending(status.automatic));
   };
   const progress = updateProgress(status);
 
@@ -97,11 +97,11 @@ export function UpdatesPanel() {
         <progress aria-label="Update download" max={progress.max} {...(progress.value === null ? {} : { value: progress.value })} />
       ) : null}
       <div className="cv-update-actions">
-        <button type="button" className="button" disabled={busy || !canCheckForUpdates(status)} onClick={() => run('update_check', {})}>
+        <button type="button" className="button" disabled={busy || !canCheckForUpdates(status)} onClick={() => run(api.updateCheck)}>
           Check for updates
         </button>
         {canInstallUpdate(status) ? (
-          <button type="button" className="button primary" disabled={busy} onClick={() => run('update_install', {})}>
+          <button type="button" className="button primary" disabled={busy} onClick={() => run(api.updateInstall)}>
             Restart &amp; update
           </button>
         ) : null}

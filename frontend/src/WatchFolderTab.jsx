@@ -1,8 +1,8 @@
 // The Watch folder tab: the folders, the rotation of presets and the start and stop of monitoring.
 // The draft saves itself 350 ms after its last change, so there is no Save button.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import { Icon } from './icons.jsx';
-import { invoke } from './ipc.js';
 import { PresetPicker } from './PresetPicker.jsx';
 import { colorReadinessText, errorText, lastPathComponent, pathDisplay, presetRotationCheck } from './rules.js';
 
@@ -97,7 +97,7 @@ export function useWatchFolder({ loaded, active, requestGeneration, onState }) {
       requestGeneration.current += 1;
       const isCurrent = () => current.generation === mine;
       try {
-        const state = await invoke('save_automation_config', { config: scheduled });
+        const state = await api.saveAutomationConfig(scheduled);
         if (!isCurrent()) return;
         requestGeneration.current += 1;
         lastSaved.current = draftText;
@@ -183,7 +183,7 @@ export function WatchFolderPanel({ shell, hidden }) {
   const chooseFolder = (key) => {
     if (active || shell.locked) return;
     shell.runBusy('Choosing folder', async () => {
-      const path = await invoke('pick_folder', {});
+      const path = await api.pickFolder();
       if (path) watch.changeDraft({ [key]: path });
     });
   };
@@ -192,7 +192,7 @@ export function WatchFolderPanel({ shell, hidden }) {
     if (active || shell.locked || problem || watch.saving || !loaded) return;
     shell.runBusy('Starting automation', async () => {
       shell.requestGeneration.current += 1;
-      const answer = await invoke('start_automation', { config: draft });
+      const answer = await api.startAutomation(draft);
       shell.requestGeneration.current += 1;
       shell.takeStartedHotFolder(answer);
       watch.markSaved(draft);

@@ -1,8 +1,8 @@
 // The Events workspace's loads and timers: the watcher's state, the ready-sheet catalog, the print
 // history and the size check. Each numbers its loads and drops answers that are no longer wanted.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import * as api from './api.js';
 import { catalogIntervalMs, eventName, eventsErrorText, HISTORY_POLL_MS, sizeCheckKey, STATE_POLL_MS } from './events.js';
-import { invoke } from './ipc.js';
 import { pngObjectUrl } from './pngImage.js';
 
 function useLatest(value) {
@@ -29,7 +29,7 @@ export function useWatcherPoll({ source, simulate, onView, onError }) {
       const waiting = waiters.current;
       waiters.current = [];
       try {
-        const view = await invoke('live_events_state', { source, simulate });
+        const view = await api.liveEventsState(source, simulate);
         if (live) handlers.current.onView(view ?? {});
       } catch (failure) {
         if (live) handlers.current.onError(eventsErrorText(failure));
@@ -58,7 +58,7 @@ export function useEventList({ source, onLoaded, onFailure }) {
     const mine = ++counter.current;
     setLoading(true);
     try {
-      const answer = await invoke('live_events_list', { source });
+      const answer = await api.liveEventsList(source);
       if (mine !== counter.current) return;
       const list = Array.isArray(answer) ? answer : [];
       setEvents(list);
@@ -108,7 +108,7 @@ export function useCatalog({ source, selected, events, active }) {
     for (const eventId of ids) {
       if (generation.current !== mine) break;
       try {
-        const answer = await invoke('live_events_catalog', { eventId, source: from });
+        const answer = await api.liveEventsCatalog(eventId, from);
         for (const entry of Array.isArray(answer) ? answer : []) entries.push({ ...entry, eventId });
       } catch (failure) {
         failures.push(`${eventName(list, eventId)}: ${eventsErrorText(failure)}`);
@@ -150,7 +150,7 @@ export function useHistory({ source, active }) {
       if (asking) return;
       asking = true;
       try {
-        const answer = await invoke('live_events_history', { source });
+        const answer = await api.liveEventsHistory(source);
         if (!live) return;
         setHistory(Array.isArray(answer) ? answer : []);
         setError('');
@@ -207,7 +207,7 @@ export function useSizeCheck({ source, selected, rotationPresets, events, onFail
     try {
       for (const eventId of selected) {
         for (const preset of rotationPresets) {
-          const answer = await invoke('live_events_preview', { source, eventId, presetId: preset.id });
+          const answer = await api.liveEventsPreview(source, eventId, preset.id);
           if (counter.current !== mine) {
             releaseAll(made);
             return;

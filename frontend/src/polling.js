@@ -1,15 +1,14 @@
-// A command asked at once and then on a fixed interval while `active`; the last answer is kept,
+// A command (a function of api.js) asked at once and then on a fixed interval while `active`; the last answer is kept,
 // a failed call keeps the one before, and going inactive forgets it.
 import { useEffect, useState } from 'react';
-import { invoke } from './ipc.js';
 
-export function usePolledAnswer(command, intervalMs, active = true) {
+export function usePolledAnswer(ask, intervalMs, active = true) {
   const [answer, setAnswer] = useState(null);
   useEffect(() => {
     if (!active) return undefined;
     let current = true;
     const poll = () =>
-      invoke(command).then(
+      ask().then(
         (value) => current && setAnswer(value ?? null),
         () => {},
       );
@@ -20,6 +19,6 @@ export function usePolledAnswer(command, intervalMs, active = true) {
       clearInterval(timer);
       setAnswer(null);
     };
-  }, [command, intervalMs, active]);
+  }, [ask, intervalMs, active]);
   return answer;
 }

@@ -1,6 +1,6 @@
 // The hot-folder poll: one request at a time, dropped when the request generation moved on.
 import { useEffect, useRef } from 'react';
-import { invoke } from './ipc.js';
+import * as api from './api.js';
 import { errorText } from './rules.js';
 
 export const POLL_ACTIVE_MS = 1000;
@@ -19,11 +19,11 @@ export function useHotFolderPoll({ loaded, active, generation, onState, onError,
       const asked = generation.current;
       const dropped = () => stopped || generation.current !== asked;
       try {
-        const state = await invoke('get_automation_state', {});
+        const state = await api.getAutomationState();
         if (dropped()) return;
         const changed = handlers.current.onState(state);
         if (changed) {
-          const app = await invoke('get_app_state', {});
+          const app = await api.getAppState();
           if (!stopped) handlers.current.onActivity(app.jobs ?? []);
         }
       } catch (failure) {

@@ -2,7 +2,7 @@
 // then the colour profiles on their own. Each answer (or its failure) goes to its handler; the
 // shell is loading until the first three have answered.
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from './ipc.js';
+import * as api from './api.js';
 import { errorText } from './rules.js';
 
 export function useStartupLoads(handlers) {
@@ -12,7 +12,7 @@ export function useStartupLoads(handlers) {
 
   useEffect(() => {
     let mounted = true;
-    Promise.allSettled([invoke('get_app_state', {}), invoke('get_printers', {}), invoke('get_automation_state', {})]).then(
+    Promise.allSettled([api.getAppState(), api.getPrinters(), api.getAutomationState()]).then(
       ([app, printerList, hotFolder]) => {
         if (!mounted) return;
         const take = current.current;
@@ -24,7 +24,7 @@ export function useStartupLoads(handlers) {
         setLoading(false);
       },
     );
-    invoke('get_color_profiles', {}).then(
+    api.getColorProfiles().then(
       (list) => mounted && current.current.onProfiles(list ?? []),
       (failure) => mounted && current.current.onProfilesFailed(errorText(failure)),
     );
