@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "interleaved.hpp"
 #include "json/tree.hpp"
@@ -61,11 +62,19 @@ std::size_t recorded_jobs(const std::string& device) {
     return count;
 }
 
-// Runs `print` and waits until the device has recorded one more job.
-bool until_recorded(const std::string& device, const std::function<bool()>& print) {
+// Runs `print` and waits until the device has recorded one more job; `print` alone took
+// `printing` milliseconds.
+bool until_recorded(const std::string& device, const std::function<bool()>& print,
+                    std::vector<double>* printing = nullptr) {
     const std::size_t before = recorded_jobs(device);
+    const auto start = std::chrono::steady_clock::now();
     if (!print())
         return false;
+    if (printing != nullptr) {
+        printing->push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (recorded_jobs(device) == before) {
         if (std::chrono::steady_clock::now() > give_up)
@@ -264,9 +273,11 @@ void BM_Manual20PagesAgainstRasterisers(benchmark::State& state) {
     }
     fixture().print(1);
     const std::string pages = std::to_string(manual_pages);
+    std::vector<double> engine;
     std::vector<interleaved::Contender> contenders = {
-        {"ours", [] {
-             return until_recorded(test_printers::office, [] { return fixture().print_manual(); });
+        {"ours", [&] {
+             return until_recorded(
+                 test_printers::office, [] { return fixture().print_manual(); }, &engine);
          }}};
     if (interleaved::available("mutool", "mupdf-tools") && interleaved::available("pigz", "pigz")) {
         contenders.push_back(
@@ -277,6 +288,10 @@ void BM_Manual20PagesAgainstRasterisers(benchmark::State& state) {
     contenders.push_back({"pdftoppm", interleaved::command("pdftoppm -r 300 -l " + pages + " " +
                                                            quoted(asn1_manual) + " > /dev/null")});
     interleaved::compare(state, contenders, rounds);
+    engine.erase(engine.begin());  // the warm-up round
+    // Until the engine has handed the whole job to the scheduler; the rest of ours_ms is the
+    // scheduler's and the printer's.
+    state.counters["ours_engine_ms"] = interleaved::median(engine);
 }
 BENCHMARK(BM_Manual20PagesAgainstRasterisers)
     ->Iterations(1)
@@ -300,17 +315,21 @@ void BM_Photo24MpxAgainstPipeline(benchmark::State& state) {
         "jpgicc -o " + quoted(output_profile) + " " + quoted(fixture().photo_path().string()) +
         " " + quoted(converted) + " 2> /dev/null && img2pdf " + quoted(converted) + " | lp -d " +
         test_printers::office + " -o orientation-requested=4 -t photo - > /dev/null";
+    std::vector<double> engine;
     interleaved::compare(state,
                          {{"ours",
-                           [] {
-                               return until_recorded(test_printers::office,
-                                                     [] { return fixture().print_photo(); });
+                           [&] {
+                               return until_recorded(
+                                   test_printers::office, [] { return fixture().print_photo(); },
+                                   &engine);
                            }},
                           {"jpgicc_img2pdf_lp",
                            [run = interleaved::command(pipeline)] {
                                return until_recorded(test_printers::office, run);
                            }}},
                          rounds);
+    engine.erase(engine.begin());  // the warm-up round
+    state.counters["ours_engine_ms"] = interleaved::median(engine);
 }
 BENCHMARK(BM_Photo24MpxAgainstPipeline)
     ->Iterations(1)
