@@ -84,6 +84,15 @@ bool until_recorded(const std::string& device, const std::function<bool()>& prin
     return true;
 }
 
+// "ours_engine_ms": until the engine had handed the whole job to the scheduler (the rest of
+// ours_ms is the scheduler's and the printer's), leaving out the warm-up round.
+void engine_share(benchmark::State& state, std::vector<double> printing) {
+    if (printing.size() < 2)
+        return;
+    printing.erase(printing.begin());
+    state.counters["ours_engine_ms"] = interleaved::median(printing);
+}
+
 class Fixture {
   public:
     Fixture() {
@@ -288,10 +297,7 @@ void BM_Manual20PagesAgainstRasterisers(benchmark::State& state) {
     contenders.push_back({"pdftoppm", interleaved::command("pdftoppm -r 300 -l " + pages + " " +
                                                            quoted(asn1_manual) + " > /dev/null")});
     interleaved::compare(state, contenders, rounds);
-    engine.erase(engine.begin());  // the warm-up round
-    // Until the engine has handed the whole job to the scheduler; the rest of ours_ms is the
-    // scheduler's and the printer's.
-    state.counters["ours_engine_ms"] = interleaved::median(engine);
+    engine_share(state, engine);
 }
 BENCHMARK(BM_Manual20PagesAgainstRasterisers)
     ->Iterations(1)
@@ -328,8 +334,7 @@ void BM_Photo24MpxAgainstPipeline(benchmark::State& state) {
                                return until_recorded(test_printers::office, run);
                            }}},
                          rounds);
-    engine.erase(engine.begin());  // the warm-up round
-    state.counters["ours_engine_ms"] = interleaved::median(engine);
+    engine_share(state, engine);
 }
 BENCHMARK(BM_Photo24MpxAgainstPipeline)
     ->Iterations(1)
