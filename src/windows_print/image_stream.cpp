@@ -63,6 +63,10 @@ class AreaReducer {
             std::uint64_t* sum = &sums_[std::size_t{x} * 3];
             for (std::uint32_t sx = column_start_[x]; sx < column_start_[x + 1]; ++sx) {
                 const std::uint8_t* p = bgra + std::size_t{sx} * 4;
+                if (p[3] == 255) {  // photographs are opaque: nothing to composite
+                    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+                    continue;
+                }
                 sum[0] += over_white(p[0], p[3]);
                 sum[1] += over_white(p[1], p[3]);
                 sum[2] += over_white(p[2], p[3]);
