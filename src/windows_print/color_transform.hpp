@@ -82,7 +82,6 @@ class BandConversion final : public FinishedRows {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<RasterView> waiting_;
-    bool converting_ = false;
     bool stopping_ = false;
     std::thread converter_;
 };
