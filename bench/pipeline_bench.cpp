@@ -1,7 +1,8 @@
 // The print pipeline's raster and colour steps against the standard tools, side by side in one
-// run: whole-process page rasters of real documents at 300 DPI (pdftoppm and mutool draw, their
-// pages written to /dev/null; mutool renders nothing without an output), and the
-// conversion of a text page in megapixels a second beside LittleCMS on one thread.
+// run: whole-process page rasters of real documents at 300 DPI in RGB, every contender's pages
+// written to nowhere (pdftoppm to standard output, mutool to /dev/null) so that the folder it runs
+// in stays empty, and the conversion of a text page in megapixels a second beside LittleCMS on one
+// thread.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr const char* text_manual = "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf";
+constexpr const char* asn1_manual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
 constexpr const char* vector_form = "/usr/share/cups/data/form_english.pdf";
 constexpr const char* output_profile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
 constexpr int rounds = 5;
@@ -26,20 +28,34 @@ std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
-void page_raster_against_peers(benchmark::State& state, const char* pdf) {
-    interleaved::compare(
-        state,
-        {{"ours", interleaved::command(std::string(CORVANTA_RASTER_PAGES) + " " + quoted(pdf))},
-         {"pdftoppm", interleaved::command("pdftoppm -r 300 " + quoted(pdf) + " - > /dev/null")},
-         {"mutool", interleaved::command("mutool draw -q -r 300 -F pam -o /dev/null " +
-                                         quoted(pdf) + " 2> /dev/null")}},
-        rounds);
+void page_raster_against_peers(benchmark::State& state, const char* pdf, const char* package) {
+    if (!interleaved::shipped(pdf, package)) {
+        state.SkipWithError("the document is not installed");
+        return;
+    }
+    std::vector<interleaved::Contender> contenders = {
+        {"ours", interleaved::command(std::string(CORVANTA_RASTER_PAGES) + " " + quoted(pdf))}};
+    // Without an output root pdftoppm writes its pages to standard output.
+    if (interleaved::available("pdftoppm", "poppler-utils")) {
+        contenders.push_back(
+            {"pdftoppm", interleaved::command("pdftoppm -r 300 " + quoted(pdf) + " > /dev/null")});
+    }
+    if (interleaved::available("mutool", "mupdf-tools")) {
+        contenders.push_back(
+            {"mutool", interleaved::command("mutool draw -q -r 300 -c rgb -F pnm -o /dev/null " +
+                                            quoted(pdf) + " 2> /dev/null")});
+    }
+    interleaved::compare(state, contenders, rounds);
 }
-BENCHMARK_CAPTURE(page_raster_against_peers, text_manual, text_manual)
+BENCHMARK_CAPTURE(page_raster_against_peers, asn1_manual, asn1_manual, "libtasn1-doc")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(page_raster_against_peers, vector_form, vector_form)
+BENCHMARK_CAPTURE(page_raster_against_peers, text_manual, text_manual, "shared-mime-info")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(page_raster_against_peers, vector_form, vector_form, "cups-filters")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -3,15 +3,17 @@
 
     tests/rig/test-printers run -- bench/preview_command.py BUILD_DIR [ROUNDS]
 
-The host is started once with a saved preset for the photo queue; each round times one
-render_artwork_preview of a 24 Mpx JPEG (request written, answer line read: the command with
+The host is started once with a saved preset for the photo queue; after a warm-up round, each
+round times one render_artwork_preview of a real 24 Mpx camera photograph (bench_camera_photo
+makes it from one that mate-backgrounds ships; request written, answer line read: the command with
 its reply, not the host's start) and one whole vipsthumbnail process of the same file. Prints
-each median and ours against vipsthumbnail (below 1 is faster). Everything is written into a
-temporary folder.
+each median, the median of the rounds' ratios of ours to vipsthumbnail (below 1 is faster) and
+the load average. Everything is written into a temporary folder.
 """
 import hashlib
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -22,16 +24,11 @@ QUEUE = "photo"
 SETTINGS = {"kind": "print_settings", "ok": True, "options": {"media": "na_index-4x6-ext_6x8in"}}
 
 
-def make_photo(path):
-    # Noise is as hard on a JPEG decoder as a photograph; 6000 x 4000 pixels.
-    noise = path + ".v"
-    subprocess.run(["vips", "gaussnoise", noise, "6000", "4000", "--mean", "128", "--sigma", "40"],
-                   check=True)
-    subprocess.run(["vips", "bandjoin", noise + " " + noise + " " + noise, path + ".rgb.v"],
-                   check=True)
-    subprocess.run(["vips", "copy", path + ".rgb.v", path + "[Q=90]"], check=True)
-    os.remove(noise)
-    os.remove(path + ".rgb.v")
+def make_photo(build, path):
+    # A real photograph stretched to 6000 x 4000 pixels at quality 95.
+    made = subprocess.run([os.path.join(build, "bench", "bench_camera_photo"), path])
+    if made.returncode != 0:
+        sys.exit("no camera photograph: install mate-backgrounds")
 
 
 class Host:
@@ -64,19 +61,20 @@ class Host:
 def main():
     build = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    if shutil.which("vipsthumbnail") is None:
+        sys.exit("vipsthumbnail is not installed (Debian package libvips-tools)")
     with tempfile.TemporaryDirectory() as folder:
         photo = os.path.join(folder, "photo-24mpx.jpg")
-        make_photo(photo)
+        make_photo(build, photo)
         host = Host(os.path.join(build, "src", "main", "corvanta-test-host"), folder)
         preset = {"name": "Photo", "printerId": "win-" + hashlib.sha256(QUEUE.encode()).hexdigest(),
                   "scalePercent": 28, "offsetXMm": 0, "offsetYMm": 0}
         preset_id = host.call("save_preset", {"preset": preset})["id"]
         host.call("open_print_settings", {"presetId": preset_id})
         arguments = {"filePath": photo, "presetId": preset_id}
-        host.call("render_artwork_preview", arguments)  # the renderer's one-time set-up
         thumbnail = os.path.join(folder, "vips.png")
         ours, theirs = [], []
-        for _ in range(rounds):
+        for _ in range(rounds + 1):  # the first round warms up and is not counted
             start = time.monotonic()
             if not json.loads(host.line("render_artwork_preview", arguments)).get("ok"):
                 raise RuntimeError("the preview failed")
@@ -85,11 +83,12 @@ def main():
             subprocess.run(["vipsthumbnail", "-s", "1200", photo, "-o", thumbnail], check=True)
             theirs.append(time.monotonic() - start)
         host.close()
-    ours_ms = statistics.median(ours) * 1000
-    theirs_ms = statistics.median(theirs) * 1000
-    print("render_artwork_preview through the host: %.1f ms" % ours_ms)
-    print("vipsthumbnail -s 1200, whole process:    %.1f ms" % theirs_ms)
-    print("ours / vipsthumbnail: %.2f" % (ours_ms / theirs_ms))
+    ours, theirs = ours[1:], theirs[1:]
+    ratio = statistics.median(a / b for a, b in zip(ours, theirs))
+    print("render_artwork_preview through the host: %.1f ms" % (statistics.median(ours) * 1000))
+    print("vipsthumbnail -s 1200, whole process:    %.1f ms" % (statistics.median(theirs) * 1000))
+    print("ours / vipsthumbnail, median of rounds: %.2f" % ratio)
+    print("load average: %s" % open("/proc/loadavg").read().split()[0])
 
 
 if __name__ == "__main__":

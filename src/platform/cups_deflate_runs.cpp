@@ -73,19 +73,24 @@ void colour_copy(BitWriter& writer, unsigned length) {
 
 }  // namespace
 
-void append_colour_run(std::string& out, const std::array<std::uint8_t, 3>& colour,
-                       std::uint64_t bytes) {
+void append_colour_rows(std::string& out, std::uint8_t row_start,
+                        const std::array<std::uint8_t, 3>& colour, std::uint64_t pixels,
+                        std::uint64_t rows) {
     BitWriter writer(out);
     writer.bits(0b010, 3);  // not final, fixed codes
-    for (std::uint8_t value : colour)
-        symbol(writer, value);
-    std::uint64_t left = bytes - 3;
-    while (left > 0) {
-        // A copy is at least three bytes: the last full-length copy leaves no less than that.
-        const auto length = static_cast<unsigned>(
-            left > longest_match ? (left - longest_match < 3 ? left - 3 : longest_match) : left);
-        colour_copy(writer, length);
-        left -= length;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        symbol(writer, row_start);
+        for (std::uint8_t value : colour)
+            symbol(writer, value);
+        std::uint64_t left = pixels * 3 - 3;
+        while (left > 0) {
+            // A copy is at least three bytes: the last full-length copy leaves no less than that.
+            const auto length = static_cast<unsigned>(
+                left > longest_match ? (left - longest_match < 3 ? left - 3 : longest_match)
+                                     : left);
+            colour_copy(writer, length);
+            left -= length;
+        }
     }
     symbol(writer, end_of_block);
     writer.bits(0b000, 3);  // an empty stored block, not final

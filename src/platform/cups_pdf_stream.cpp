@@ -19,9 +19,9 @@ constexpr int page_tree_object = 2;
 
 // Print documents go to a scheduler on this machine: speed counts for more than size.
 constexpr int compression_level = Z_BEST_SPEED;
-// Rendered pages are runs of paper and ink: matching runs alone finds nearly all there is to find,
-// in less time than searching for repeats.
-constexpr int compression_strategy = Z_RLE;
+// Rows of paper never reach zlib, and in the rows it gets (ink, or a photograph's differences from
+// the row above) its fastest search for repeats finds more, sooner, than matching runs alone.
+constexpr int compression_strategy = Z_DEFAULT_STRATEGY;
 // What a page may hold back before sending: a document page's compressed picture fits, and a
 // photograph's, which hardly shrinks, leaves as it is made rather than doubling the page's memory.
 constexpr std::size_t hold_bytes = std::size_t{2} << 20;
@@ -44,16 +44,27 @@ std::string rectangle(const PdfRect& rect) {
 // A picture's rows go out as one zlib stream made of strips deflated side by side: every strip
 // ends on a byte boundary (a sync flush), so the raw strips join into one valid stream, which an
 // empty final block ends, and the checksum of the whole is combined from the strips' own.
+// Every row starts with the number of its PNG row filter (the Flate predictor 12 tells readers to
+// undo them): a row of one colour is left as it is, any other row is sent as its difference from
+// the row above ("Up"), which turns a photograph's gradual change into small numbers that deflate
+// far better and sooner. Up reads only the picture's own rows, so strips still deflate apart.
 constexpr std::size_t strip_bytes = std::size_t{512} << 10;
 constexpr std::uint8_t zlib_header[] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
 // A strip is turned into R, G, B and deflated a few rows at a time, so a thread holds little more
 // than the strip's compressed bytes.
 constexpr std::size_t chunk_bytes = std::size_t{16} << 10;
-// Matching runs needs no large table of repeats: zlib's memory level sizes that table and the
-// block buffer, which at the default would take most of a thread's memory.
+// zlib's memory level sizes its table of repeats and its block buffer, which at the default would
+// take most of a thread's memory; a smaller table finds nearly as much in a strip's rows.
 constexpr int memory_level = 4;
 
 using Rgb = std::array<std::uint8_t, 3>;
+
+constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_up = 2;
+
+std::size_t predicted_row_bytes(const BgraPicture& picture) {
+    return std::size_t{picture.width} * 3 + 1;
+}
 
 const std::uint8_t* stored_row(const BgraPicture& picture, std::uint32_t y) {
     const std::size_t stored = picture.bottom_up ? picture.height - 1 - y : y;
@@ -139,16 +150,17 @@ class StripDeflater {
 
   private:
     void run_rows(const BgraPicture& picture, const Rgb& colour, std::uint32_t rows) {
-        const std::size_t row_bytes = std::size_t{picture.width} * 3;
+        const std::size_t row_bytes = predicted_row_bytes(picture);
         rgb_.resize(row_bytes);
-        for (std::size_t i = 0; i < row_bytes; ++i)
-            rgb_[i] = colour[i % 3];
+        rgb_[0] = filter_none;
+        for (std::size_t i = 1; i < row_bytes; ++i)
+            rgb_[i] = colour[(i - 1) % 3];
         const uLong row_adler =
             adler32(adler32(0, nullptr, 0), rgb_.data(), static_cast<uInt>(row_bytes));
         for (std::uint32_t i = 0; i < rows; ++i)
             adler_ = adler32_combine(adler_, row_adler, static_cast<z_off_t>(row_bytes));
         input_size_ += row_bytes * rows;
-        append_colour_run(output_, colour, std::uint64_t{row_bytes} * rows);
+        append_colour_rows(output_, filter_none, colour, picture.width, rows);
     }
 
     // Rows of mixed colours: one zlib segment that refers to nothing before it, or stored
@@ -156,12 +168,11 @@ class StripDeflater {
     void deflate_segment(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
         const bool stored = level_ == Z_NO_COMPRESSION;
         failed_ = !stored && deflateReset(&stream_) != Z_OK;
-        const std::size_t rgb_row = std::size_t{picture.width} * 3;
-        const auto rows_per_chunk =
-            static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_bytes / rgb_row));
+        const auto rows_per_chunk = static_cast<std::uint32_t>(
+            std::max<std::size_t>(1, chunk_bytes / predicted_row_bytes(picture)));
         for (std::uint32_t row = first; row < last && !failed_; row += rows_per_chunk) {
             const std::uint32_t end = std::min(last, row + rows_per_chunk);
-            to_rgb(picture, row, end);
+            to_predicted(picture, row, end);
             if (stored)
                 append_stored(output_, rgb_);
             else
@@ -169,15 +180,27 @@ class StripDeflater {
         }
     }
 
-    void to_rgb(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
-        rgb_.resize(std::size_t{picture.width} * 3 * (last - first));
+    // Rows first … last - 1 as R, G, B less the row above, each after its filter number.
+    void to_predicted(const BgraPicture& picture, std::uint32_t first, std::uint32_t last) {
+        const std::size_t row_bytes = predicted_row_bytes(picture);
+        rgb_.resize(row_bytes * (last - first));
         std::uint8_t* out = rgb_.data();
-        for (std::uint32_t y = first; y < last; ++y) {
+        for (std::uint32_t y = first; y < last; ++y, out += row_bytes) {
+            out[0] = filter_up;
             const std::uint8_t* bgra = stored_row(picture, y);
-            for (std::uint32_t x = 0; x < picture.width; ++x, out += 3) {
-                out[0] = bgra[4 * x + 2];
-                out[1] = bgra[4 * x + 1];
-                out[2] = bgra[4 * x];
+            if (y == 0) {
+                for (std::uint32_t x = 0; x < picture.width; ++x) {
+                    out[1 + 3 * x] = bgra[4 * x + 2];
+                    out[2 + 3 * x] = bgra[4 * x + 1];
+                    out[3 + 3 * x] = bgra[4 * x];
+                }
+                continue;
+            }
+            const std::uint8_t* above = stored_row(picture, y - 1);
+            for (std::uint32_t x = 0; x < picture.width; ++x) {
+                out[1 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x + 2] - above[4 * x + 2]);
+                out[2 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x + 1] - above[4 * x + 1]);
+                out[3 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x] - above[4 * x]);
             }
         }
         adler_ = adler32(adler_, rgb_.data(), static_cast<uInt>(rgb_.size()));
@@ -209,9 +232,9 @@ class StripDeflater {
     std::size_t input_size_ = 0;
 };
 
-// Photographs hardly shrink: their strips are stored rather than deflated, which costs the
-// printer's connection a few more bytes and this machine much less time. Every few waves the
-// picture is tried again, in case it turns from a photograph into flat colour.
+// Grain hardly shrinks, even predicted: its strips are stored rather than deflated, which costs
+// the printer's connection a few more bytes and this machine much less time. Every few waves the
+// picture is tried again, in case it turns from grain into flat colour.
 constexpr double worth_deflating = 0.85;
 constexpr std::uint32_t retry_every_waves = 8;
 
@@ -289,9 +312,8 @@ bool PdfStream::start() {
 }
 
 bool PdfStream::write_compressed_rows(const BgraPicture& picture, std::uint64_t& length) {
-    const std::size_t rgb_row = std::size_t{picture.width} * 3;
-    const auto rows_per_strip =
-        static_cast<std::uint32_t>(std::max<std::size_t>(1, strip_bytes / rgb_row));
+    const auto rows_per_strip = static_cast<std::uint32_t>(
+        std::max<std::size_t>(1, strip_bytes / predicted_row_bytes(picture)));
     const std::uint32_t strips = (picture.height + rows_per_strip - 1) / rows_per_strip;
     WorkerPool& workers = compression_->workers;
     auto& deflaters = compression_->deflaters;
@@ -345,7 +367,9 @@ std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate
     if (interpolate)
         dictionary += " /Interpolate true";
     // The compressed length is known only once the rows are written: it follows as an object.
-    dictionary += " /Filter /FlateDecode /Length " + reference(length_object) + " >>\nstream\n";
+    dictionary += " /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 3 /Columns " +
+                  std::to_string(picture.width) + " >> /Length " + reference(length_object) +
+                  " >>\nstream\n";
     std::uint64_t length = 0;
     if (!begin_object(object) || !write(dictionary) || !write_compressed_rows(picture, length) ||
         !write("\nendstream\nendobj\n") || !write_object(length_object, std::to_string(length))) {

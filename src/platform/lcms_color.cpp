@@ -251,6 +251,7 @@ void ColorTransform::translate_bgra(std::span<std::uint8_t> pixels) const {
     const std::size_t count = pixels.size() / 4;
     std::vector<std::uint32_t> firsts;
     std::vector<std::uint32_t> lengths;
+    std::vector<std::uint32_t> converted;
     for (std::size_t start = 0; start < count; start += run_chunk_pixels) {
         std::uint8_t* chunk = pixels.data() + 4 * start;
         const std::size_t size = std::min(run_chunk_pixels, count - start);
@@ -269,12 +270,17 @@ void ColorTransform::translate_bgra(std::span<std::uint8_t> pixels) const {
             cmsDoTransform(state_->transform, chunk, chunk, static_cast<cmsUInt32Number>(size));
             continue;
         }
-        cmsDoTransform(state_->transform, firsts.data(), firsts.data(),
-                       static_cast<cmsUInt32Number>(firsts.size()));
+        converted.assign(firsts.begin(), firsts.end());
+        cmsDoTransform(state_->transform, converted.data(), converted.data(),
+                       static_cast<cmsUInt32Number>(converted.size()));
+        // Paper usually keeps its colour: a run that does is left as it is, not written again.
         std::uint8_t* out = chunk;
         for (std::size_t run = 0; run < firsts.size(); ++run) {
-            for (std::uint32_t i = 0; i < lengths[run]; ++i, out += 4)
-                std::memcpy(out, &firsts[run], 4);
+            if (converted[run] != firsts[run]) {
+                for (std::uint32_t i = 0; i < lengths[run]; ++i)
+                    std::memcpy(out + 4 * i, &converted[run], 4);
+            }
+            out += 4 * std::size_t{lengths[run]};
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "windows_print/color_transform.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 namespace windows_print {
 namespace {
@@ -89,6 +90,69 @@ Status PageConversion::apply(const RasterView& raster) {
             TRY(transform(*colour.profile_path, static_cast<int>(colour.rendering_intent))));
     }
     transform_->translate(raster, workers_);
+    return {};
+}
+
+BandConversion::BandConversion(PageConversion& conversion) : conversion_(conversion) {
+    try {
+        converter_ = std::thread([this] { serve(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: each band is converted as it is handed on.
+    }
+}
+
+BandConversion::~BandConversion() {
+    drain();
+}
+
+void BandConversion::convert(const RasterView& rows) {
+    if (failure_)
+        return;
+    if (auto converted = conversion_.apply(rows); !converted)
+        failure_.emplace(std::move(converted).error());
+}
+
+void BandConversion::band(const RasterView& rows) {
+    if (!converter_.joinable()) {
+        convert(rows);
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(rows);
+    }
+    changed_.notify_all();
+}
+
+void BandConversion::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty())
+            return;  // stopping, and nothing is left
+        const RasterView rows = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        convert(rows);
+        lock.lock();
+    }
+}
+
+void BandConversion::drain() {
+    if (!converter_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    converter_.join();
+}
+
+Status BandConversion::status() {
+    drain();
+    if (failure_)
+        return fail(std::move(*failure_));
     return {};
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 // The application's ICC conversion of rasters: sRGB to the chosen output profile.
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "native/helper_request.hpp"
 #include "platform/lcms_color.hpp"
 #include "platform/result.hpp"
 #include "platform/worker_pool.hpp"
+#include "windows_print/image_stream.hpp"
 #include "windows_print/raster.hpp"
 
 namespace windows_print {
@@ -51,6 +57,33 @@ class PageConversion {
     const native::HelperRequest& request_;
     platform::WorkerPool& workers_;
     std::optional<Transform> transform_;
+};
+
+// A picture's bands converted on a thread of their own while the rest is still decoded, each as
+// `conversion` would convert it, in order; after a failure the bands left are not converted.
+class BandConversion final : public FinishedRows {
+  public:
+    explicit BandConversion(PageConversion& conversion);
+    BandConversion(const BandConversion&) = delete;
+    BandConversion& operator=(const BandConversion&) = delete;
+    ~BandConversion() override;
+
+    void band(const RasterView& rows) override;
+    void drain() override;
+    // Once drained: the first band's failure, if any.
+    Status status();
+
+  private:
+    void serve();
+    void convert(const RasterView& rows);
+
+    PageConversion& conversion_;
+    std::optional<std::string> failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<RasterView> waiting_;
+    bool stopping_ = false;
+    std::thread converter_;
 };
 
 }  // namespace windows_print

@@ -14,6 +14,9 @@ namespace windows_print {
 namespace {
 
 constexpr std::string_view too_many_pixels = "Image dimensions exceed the Windows raster limit.";
+// Bands of this many pixels or so are handed on as they are finished: enough for the job's threads
+// to share, small enough that little is left to do once the last row is decoded.
+constexpr std::uint64_t band_pixels = std::uint64_t{1} << 21;
 
 bool acceptable(std::uint64_t width, std::uint64_t height) {
     return width >= 1 && height >= 1 && width * height <= max_source_pixels;
@@ -27,8 +30,8 @@ std::uint8_t over_white(unsigned colour, unsigned alpha) {
 // the source pixels its area covers, after every source pixel was composited over white.
 class AreaReducer {
   public:
-    AreaReducer(std::uint32_t target_width, std::uint32_t target_height)
-        : target_{{}, target_width, target_height} {}
+    AreaReducer(std::uint32_t target_width, std::uint32_t target_height, FinishedRows* finished)
+        : target_{{}, target_width, target_height}, finished_(finished) {}
 
     Status begin(std::uint32_t width, std::uint32_t height) {
         if (!acceptable(width, height))
@@ -44,6 +47,8 @@ class AreaReducer {
         }
         sums_.assign(std::size_t{target_.width} * 3, 0);
         target_.pixels.resize(std::size_t{target_.width} * target_.height * 4);
+        band_rows_ = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(band_pixels / target_.width, 1, target_.height));
         return {};
     }
 
@@ -58,6 +63,10 @@ class AreaReducer {
             std::uint64_t* sum = &sums_[std::size_t{x} * 3];
             for (std::uint32_t sx = column_start_[x]; sx < column_start_[x + 1]; ++sx) {
                 const std::uint8_t* p = bgra + std::size_t{sx} * 4;
+                if (p[3] == 255) {  // photographs are opaque: nothing to composite
+                    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+                    continue;
+                }
                 sum[0] += over_white(p[0], p[3]);
                 sum[1] += over_white(p[1], p[3]);
                 sum[2] += over_white(p[2], p[3]);
@@ -70,12 +79,13 @@ class AreaReducer {
             return;
         emit_row(source_row_ - row_start_);
         row_start_ = source_row_;
-        ++target_row_;
+        row_done();
     }
 
     Result<Raster> finish() && {
         if (target_row_ != target_.height)
             return fail(std::string(too_many_pixels));
+        hand_on_band();
         return std::move(target_);
     }
 
@@ -97,7 +107,24 @@ class AreaReducer {
         }
         ++source_row_;
         row_start_ = source_row_;
+        row_done();
+    }
+
+    void row_done() {
         ++target_row_;
+        if (target_row_ - band_start_ >= band_rows_)
+            hand_on_band();
+    }
+
+    void hand_on_band() {
+        if (finished_ == nullptr || target_row_ == band_start_)
+            return;
+        const std::size_t row_bytes = std::size_t{target_.width} * 4;
+        finished_->band(
+            {std::span(target_.pixels)
+                 .subspan(band_start_ * row_bytes, (target_row_ - band_start_) * row_bytes),
+             target_.width, target_row_ - band_start_});
+        band_start_ = target_row_;
     }
 
     void emit_row(std::uint64_t rows) {
@@ -114,6 +141,9 @@ class AreaReducer {
     }
 
     Raster target_;
+    FinishedRows* finished_ = nullptr;
+    std::uint32_t band_rows_ = 1;
+    std::uint32_t band_start_ = 0;
     std::uint32_t source_width_ = 0;
     std::uint32_t source_height_ = 0;
     std::vector<std::uint32_t> column_start_;
@@ -137,6 +167,21 @@ Result<Dimensions> header_dimensions(const std::filesystem::path& image) {
     return Dimensions{header.width, header.height};
 }
 
+// Drains the taker of finished rows before the raster they lie in can go, on every path.
+class Drained {
+  public:
+    explicit Drained(FinishedRows* finished) : finished_(finished) {}
+    Drained(const Drained&) = delete;
+    Drained& operator=(const Drained&) = delete;
+    ~Drained() {
+        if (finished_ != nullptr)
+            finished_->drain();
+    }
+
+  private:
+    FinishedRows* finished_;
+};
+
 }  // namespace
 
 PixelSize reduced_size(std::uint32_t width, std::uint32_t height, std::uint32_t longest_edge) {
@@ -145,13 +190,15 @@ PixelSize reduced_size(std::uint32_t width, std::uint32_t height, std::uint32_t 
     return PixelSize{round_to_pixels(width * factor, 1), round_to_pixels(height * factor, 1)};
 }
 
-Result<Raster> image_stream(const std::filesystem::path& image, std::uint32_t longest_edge) {
+Result<Raster> image_stream(const std::filesystem::path& image, std::uint32_t longest_edge,
+                            FinishedRows* finished) {
     const Dimensions source = TRY(header_dimensions(image));
     if (!acceptable(source.width, source.height))
         return fail(std::string(too_many_pixels));
     const PixelSize target = reduced_size(source.width, source.height, longest_edge);
 
-    AreaReducer reducer(target.width, target.height);
+    AreaReducer reducer(target.width, target.height, finished);
+    const Drained drained(finished);
     auto begin = [&](std::uint32_t width, std::uint32_t height) {
         return reducer.begin(width, height);
     };

@@ -100,6 +100,12 @@ Result<platform::PdfPagePixels> pdf_page_pixels(const platform::PdfDocument& doc
     return document.render_page_pixels(page_index, target.width, target.height);
 }
 
+Result<Raster> image_raster(const Artwork::Image& image, std::uint32_t longest_edge,
+                            FinishedRows& finished) {
+    Raster decoded = TRY(image_stream(image.path, longest_edge, &finished));
+    return orient_image(std::move(decoded), image.orientation);
+}
+
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
                       double height_mm, double dpi, std::uint32_t longest_edge) {
     if (const auto* image = std::get_if<Artwork::Image>(&artwork.form)) {

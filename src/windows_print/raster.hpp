@@ -14,6 +14,13 @@
 
 namespace windows_print {
 
+// Pixels laid out as a Raster's, held elsewhere.
+struct RasterView {
+    std::span<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // 8-bit B, G, R, A, rows top to bottom without padding; opaque (composited over white).
 struct Raster {
     PixelBytes pixels;
@@ -29,16 +36,16 @@ inline constexpr std::uint32_t preview_longest_edge = 1200;
 Result<Raster> raster(const Artwork& artwork, std::size_t page_index, double width_mm,
                       double height_mm, double dpi, std::uint32_t longest_edge);
 
-// Pixels laid out as a Raster's, held elsewhere.
-struct RasterView {
-    std::span<std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 inline RasterView view_of(Raster& raster) {
     return {raster.pixels, raster.width, raster.height};
 }
+
+class FinishedRows;
+
+// `raster` of an image, its rows handed to `finished` band by band while it is decoded, before
+// it is turned upright.
+Result<Raster> image_raster(const Artwork::Image& image, std::uint32_t longest_edge,
+                            FinishedRows& finished);
 
 // `raster` of a PDF page, left where the renderer put it.
 Result<platform::PdfPagePixels> pdf_page_pixels(const platform::PdfDocument& document,

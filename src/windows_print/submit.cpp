@@ -17,8 +17,6 @@
 namespace windows_print {
 namespace {
 
-constexpr double print_dpi = 300;
-
 Status refuse_what_would_print_wrongly(const native::DocumentInfo& document,
                                        const native::HelperRequest& request) {
     if (document.fits == false) {
@@ -68,12 +66,12 @@ Status set_colour_handling(platform::DocumentSink& sink,
     return {};
 }
 
-Result<Raster> page_raster(const Artwork& artwork, std::size_t index,
-                           const native::DocumentInfo& document, PageConversion& conversion) {
-    const native::PageInfo& page = document.pages.at(index);
-    Raster picture = TRY(raster(artwork, index, page.scaled_width_mm, page.scaled_height_mm,
-                                print_dpi, print_longest_edge));
-    TRY(conversion.apply(picture));
+// An image is decoded once for all copies, each band converted while the bands below it are
+// still decoded; a decoding failure is told before a conversion failure, as one after the other.
+Result<Raster> prepared_image(const Artwork::Image& image, PageConversion& conversion) {
+    BandConversion bands(conversion);
+    Raster picture = TRY(image_raster(image, print_longest_edge, bands));
+    TRY(bands.status());
     return picture;
 }
 
@@ -191,8 +189,8 @@ Result<json::Tree> submit(const EngineServices& services, const Artwork& artwork
     // An image is decoded once for all copies, before anything reaches the spooler.
     PageConversion conversion(request, workers);
     std::optional<Raster> image;
-    if (std::holds_alternative<Artwork::Image>(artwork.form))
-        image = TRY(page_raster(artwork, 0, document, conversion));
+    if (const auto* picture = std::get_if<Artwork::Image>(&artwork.form))
+        image = TRY(prepared_image(*picture, conversion));
 
     const int job = sink->start_doc(std::string(print_document_name));
     if (job <= 0)

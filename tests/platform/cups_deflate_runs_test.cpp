@@ -1,4 +1,4 @@
-// Runs of one colour and stored bytes written as deflate blocks inflate to exactly those bytes,
+// Rows of one colour and stored bytes written as deflate blocks inflate to exactly those bytes,
 // however long, and join other deflate data on either side.
 #include "platform/cups_deflate_runs.hpp"
 
@@ -26,10 +26,14 @@ std::string inflated(const std::string& deflated, std::size_t expected) {
     return status == Z_STREAM_END ? out : std::string();
 }
 
-std::string repeated(const std::array<std::uint8_t, 3>& colour, std::uint64_t bytes) {
+std::string rows_of(std::uint8_t row_start, const std::array<std::uint8_t, 3>& colour,
+                    std::uint64_t pixels, std::uint64_t rows) {
     std::string out;
-    for (std::uint64_t i = 0; i < bytes; ++i)
-        out += static_cast<char>(colour[i % 3]);
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        out += static_cast<char>(row_start);
+        for (std::uint64_t i = 0; i < pixels * 3; ++i)
+            out += static_cast<char>(colour[i % 3]);
+    }
     return out;
 }
 
@@ -38,15 +42,30 @@ std::string final_block() {
             platform::final_empty_block.size()};
 }
 
-// Around the longest copy of 258 bytes, the lengths whose last copies need care, and a page.
-TEST(DeflateRuns, ARunOfAnyLengthInflatesToItsBytes) {
+// Rows around the longest copy of 258 bytes, the lengths whose last copies need care, and a page.
+TEST(DeflateRuns, RowsOfAnyLengthInflateToTheirBytes) {
     const std::array<std::uint8_t, 3> colour{255, 7, 144};
-    for (std::uint64_t bytes :
-         {3, 6, 9, 258, 261, 264, 513, 516, 519, 777, 3 * 1637, 3 * 1637 * 900}) {
-        SCOPED_TRACE(bytes);
+    struct Rows {
+        std::uint64_t pixels;
+        std::uint64_t rows;
+    };
+    for (const Rows rows : std::initializer_list<Rows>{{1, 1},
+                                                       {2, 3},
+                                                       {3, 1},
+                                                       {86, 2},
+                                                       {87, 2},
+                                                       {88, 1},
+                                                       {171, 1},
+                                                       {172, 4},
+                                                       {173, 1},
+                                                       {259, 3},
+                                                       {1637, 1},
+                                                       {1637, 900}}) {
+        SCOPED_TRACE(std::to_string(rows.pixels) + " x " + std::to_string(rows.rows));
         std::string deflated;
-        platform::append_colour_run(deflated, colour, bytes);
-        EXPECT_EQ(inflated(deflated + final_block(), bytes), repeated(colour, bytes));
+        platform::append_colour_rows(deflated, 0, colour, rows.pixels, rows.rows);
+        const std::string expected = rows_of(0, colour, rows.pixels, rows.rows);
+        EXPECT_EQ(inflated(deflated + final_block(), expected.size()), expected);
     }
 }
 
@@ -65,11 +84,12 @@ TEST(DeflateRuns, RunsJoinZlibSegments) {
     deflateEnd(&stream);
 
     std::string deflated;
-    platform::append_colour_run(deflated, {1, 2, 3}, 300);
+    platform::append_colour_rows(deflated, 2, {1, 2, 3}, 100, 3);
     deflated += segment;
-    platform::append_colour_run(deflated, {0, 0, 0}, 30);
+    platform::append_colour_rows(deflated, 0, {0, 0, 0}, 10, 1);
     deflated += final_block();
-    const std::string expected = repeated({1, 2, 3}, 300) + text + repeated({0, 0, 0}, 30);
+    const std::string expected =
+        rows_of(2, {1, 2, 3}, 100, 3) + text + rows_of(0, {0, 0, 0}, 10, 1);
     EXPECT_EQ(inflated(deflated, expected.size()), expected);
 }
 
@@ -81,12 +101,12 @@ TEST(DeflateRuns, StoredBytesOfAnyLengthInflateToThemselvesBetweenRuns) {
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
         std::string deflated;
-        platform::append_colour_run(deflated, {9, 9, 9}, 9);
+        platform::append_colour_rows(deflated, 0, {9, 9, 9}, 3, 1);
         platform::append_stored(deflated, bytes);
-        platform::append_colour_run(deflated, {4, 5, 6}, 6);
-        const std::string expected = repeated({9, 9, 9}, 9) +
+        platform::append_colour_rows(deflated, 0, {4, 5, 6}, 2, 1);
+        const std::string expected = rows_of(0, {9, 9, 9}, 3, 1) +
                                      std::string(bytes.begin(), bytes.end()) +
-                                     repeated({4, 5, 6}, 6);
+                                     rows_of(0, {4, 5, 6}, 2, 1);
         EXPECT_EQ(inflated(deflated + final_block(), expected.size()), expected);
     }
 }

@@ -104,15 +104,16 @@ TEST(CupsPdfStream, PicturesDecodeToTheirSamplesHoweverTheyWereCompressed) {
         EXPECT_EQ(*read, platform::PdfStreamRead::complete);
         ASSERT_EQ(decoded.size(), rgb.size());
         EXPECT_TRUE(decoded == rgb);
-        // zlib itself checks the stream's end and its combined checksum.
+        // zlib itself checks the stream's end and its combined checksum; every row holds its
+        // filter's number before its samples.
         std::string raw;
         ASSERT_TRUE(picture->append_raw_data(raw, document.size()));
-        std::vector<Bytef> inflated(rgb.size());
+        std::vector<Bytef> inflated(rgb.size() + c.height);
         uLongf size = static_cast<uLongf>(inflated.size());
         EXPECT_EQ(uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(raw.data()),
                              static_cast<uLong>(raw.size())),
                   Z_OK);
-        EXPECT_EQ(size, rgb.size());
+        EXPECT_EQ(size, rgb.size() + c.height);
     }
 }
 

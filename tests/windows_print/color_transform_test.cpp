@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "support_imaging_fixtures.hpp"
+#include "windows_print/image_stream.hpp"
 
 namespace {
 
@@ -115,6 +116,54 @@ TEST_F(ColorTransformTest, ConvertsLargeRastersInBandsWithTheSameResult) {
     ASSERT_TRUE(windows_print::convert(
         raster, application_request(profile, color::RenderingIntent::RelativeColorimetric)));
     EXPECT_EQ(largest_difference(rgb_of(raster), tificc(grid, width, height, profile, 1)), 0);
+}
+
+// An image converted band by band while it is decoded comes out as the whole image converted
+// once it is decoded; a failure to convert stops the bands after it and is told once drained.
+TEST_F(ColorTransformTest, ConvertsAnImageBandByBandWhileItIsDecoded) {
+    const auto jpeg = temp / "photo.jpg";
+    imaging_fixtures::write_jpeg(
+        jpeg, imaging_fixtures::JpegSpec(1800, 2400, 3, imaging_fixtures::photo_rows(1800, 2400)));
+    const windows_print::Artwork::Image image{jpeg, 1};
+    const auto request = application_request("/usr/share/color/icc/colord/AdobeRGB1998.icc",
+                                             color::RenderingIntent::Perceptual);
+    platform::WorkerPool workers;
+
+    auto whole = windows_print::image_stream(jpeg, windows_print::print_longest_edge);
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_TRUE(windows_print::PageConversion(request, workers).apply(*whole));
+
+    windows_print::PageConversion conversion(request, workers);
+    std::size_t bands = 0;
+    Result<Raster> banded = fail("not decoded");
+    {
+        windows_print::BandConversion converter(conversion);
+        struct Counted final : windows_print::FinishedRows {
+            Counted(windows_print::FinishedRows& to, std::size_t& count) : to(to), count(count) {}
+            void band(const windows_print::RasterView& rows) override {
+                ++count;
+                to.band(rows);
+            }
+            void drain() override { to.drain(); }
+            windows_print::FinishedRows& to;
+            std::size_t& count;
+        } counted(converter, bands);
+        banded = windows_print::image_raster(image, windows_print::print_longest_edge, counted);
+        ASSERT_TRUE(banded) << banded.error();
+        EXPECT_TRUE(converter.status());
+    }
+    EXPECT_GE(bands, 2u);
+    EXPECT_TRUE(banded->pixels == whole->pixels);
+
+    auto unusable = request;
+    unusable.color_management.profile_path = jpeg;
+    windows_print::PageConversion failing(unusable, workers);
+    windows_print::BandConversion converter(failing);
+    auto decoded = windows_print::image_raster(image, windows_print::print_longest_edge, converter);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const auto status = converter.status();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), "Windows Color Management could not open this ICC profile.");
 }
 
 TEST_F(ColorTransformTest, RefusesProfilesThatCannotTakeRgbOutput) {

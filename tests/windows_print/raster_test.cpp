@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <array>
+#include <cstdlib>
 
+#include "platform/jpeg_decoder.hpp"
 #include "support_imaging_fixtures.hpp"
 #include "windows_print/image_orientation.hpp"
 #include "windows_print/image_stream.hpp"
@@ -173,6 +175,57 @@ TEST_F(RasterTest, DecodesImagesReducedToTheLongestEdgeAndUpright) {
     expect_near(at(*upright, 24, 8), {0, 0, 255}, 12);  // red now top right
     expect_near(at(*upright, 8, 8), {255, 255, 255}, 12);
     expect_near(at(*upright, 24, 56), {255, 255, 255}, 12);
+}
+
+// A photograph reduced while it is decoded (here to half its size) gives the raster of reducing
+// its whole decoded pixels: the same size, and the same colours within 2 levels on average.
+TEST_F(RasterTest, APhotographDecodedReducedMatchesItsWholePixelsReduced) {
+    const auto jpeg = temp / "photo.jpg";
+    imaging_fixtures::write_jpeg(
+        jpeg, imaging_fixtures::JpegSpec(2400, 1600, 3, imaging_fixtures::photo_rows(2400, 1600)));
+    // The same pixels as the decoder gives them whole, as a PNG, which is never reduced early.
+    std::vector<std::vector<std::uint8_t>> rows;
+    ASSERT_TRUE(platform::jpeg_decode(
+        jpeg, 2400, 1600, [](std::uint32_t, std::uint32_t) -> Status { return {}; },
+        [&](const std::uint8_t* bgra) {
+            std::vector<std::uint8_t>& row = rows.emplace_back(2400 * 3);
+            for (std::size_t x = 0; x < 2400; ++x) {
+                row[3 * x] = bgra[4 * x + 2], row[3 * x + 1] = bgra[4 * x + 1];
+                row[3 * x + 2] = bgra[4 * x];
+            }
+        }));
+    const auto png = temp / "photo.png";
+    imaging_fixtures::write_png(
+        png, imaging_fixtures::PngSpec(2400, 1600, PNG_COLOR_TYPE_RGB,
+                                       [&](std::uint32_t y) { return rows.at(y); }));
+    std::uint32_t decoded_width = 0;
+    ASSERT_TRUE(platform::jpeg_decode(
+        jpeg, 1200, 800,
+        [&](std::uint32_t width, std::uint32_t) -> Status {
+            decoded_width = width;
+            return {};
+        },
+        [](const std::uint8_t*) {}));
+    EXPECT_EQ(decoded_width, 1200u);
+
+    auto early = windows_print::image_stream(jpeg, 1200);
+    ASSERT_TRUE(early) << early.error();
+    auto whole = windows_print::image_stream(png, 1200);
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_EQ(early->width, whole->width);
+    ASSERT_EQ(early->height, whole->height);
+    EXPECT_EQ(early->width, 1200u);
+    std::array<std::uint64_t, 3> difference{};
+    for (std::size_t i = 0; i < early->pixels.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c)
+            difference[c] += static_cast<std::uint64_t>(
+                std::abs(int{early->pixels[i + c]} - int{whole->pixels[i + c]}));
+    }
+    const double pixels = static_cast<double>(early->width) * early->height;
+    for (std::size_t c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_LE(static_cast<double>(difference[c]) / pixels, 2.0);
+    }
 }
 
 TEST_F(RasterTest, CompositesTransparentPixelsOverWhite) {

@@ -3,6 +3,7 @@
 // driver would (answering 0 without passing it on), and that let a test look in before each page.
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/cups_document_sink.hpp"
 #include "platform/worker_pool.hpp"
@@ -16,6 +17,9 @@ struct Script {
     int failing_call = 1;  // the first call of that step, or a later one
     // Runs before each StartPage is passed on, with the 1-based page number and the job id.
     std::function<void(int page, int job)> before_page{};
+    // Runs with each bitmap before StretchDIBits is passed on, and once it has returned.
+    std::function<void(std::span<const std::uint8_t> bits)> before_bits{};
+    std::function<void(std::span<const std::uint8_t> bits)> after_bits{};
     int aborts = 0;
 };
 
@@ -38,7 +42,14 @@ class Sink final : public platform::DocumentSink {
     int set_stretch_blt_mode(int mode) override { return real_->set_stretch_blt_mode(mode); }
     int stretch_dib_bits(const platform::DeviceRect& at, const platform::BitmapInfoHeader& header,
                          std::span<const std::uint8_t> bits) override {
-        return fails(Step::stretch_dib_bits) ? 0 : real_->stretch_dib_bits(at, header, bits);
+        if (fails(Step::stretch_dib_bits))
+            return 0;
+        if (script_.before_bits)
+            script_.before_bits(bits);
+        const int lines = real_->stretch_dib_bits(at, header, bits);
+        if (script_.after_bits)
+            script_.after_bits(bits);
+        return lines;
     }
     int end_page() override { return fails(Step::end_page) ? 0 : real_->end_page(); }
     int end_doc() override { return fails(Step::end_doc) ? 0 : real_->end_doc(); }
