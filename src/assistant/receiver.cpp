@@ -2,44 +2,73 @@
 
 #include <boost/asio/use_future.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <thread>
-#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "assistant/http_response.hpp"
+#include "assistant/receiver_connections.hpp"
 #include "assistant/thread_census.hpp"
+#include "platform/system_error.hpp"
 
 namespace assistant {
 
 namespace {
 
 constexpr std::chrono::milliseconds idle_wait{30};
+// Connections whose handshake and request head may be read at once.
+constexpr std::size_t connection_places = 8;
+// For the handshake and the head together, counted from the accept.
+constexpr std::chrono::seconds head_time_limit{5};
 
+// One connection's bytes. Until the head has passed, reads stop at the head's deadline, which ends
+// the connection as a socket wait that ran out would.
 class ConnectionSource final : public RequestSource {
   public:
-    explicit ConnectionSource(platform::TlsConnection& connection) : connection_(connection) {}
+    ConnectionSource(platform::TlsConnection& connection, Clock::time_point head_deadline)
+        : connection_(connection), head_deadline_(head_deadline) {}
+
     Result<std::optional<std::size_t>> read(std::span<std::uint8_t> into,
                                             Clock::time_point deadline) override {
-        return connection_.read(into, deadline);
+        if (!head_deadline_)
+            return connection_.read(into, deadline);
+        const std::optional<std::size_t> got =
+            TRY(connection_.read(into, std::min(deadline, *head_deadline_)));
+        if (!got)
+            return fail(platform::system_error_text(EAGAIN));
+        return got;
     }
+
+    void head_passed() { head_deadline_.reset(); }
 
   private:
     platform::TlsConnection& connection_;
+    std::optional<Clock::time_point> head_deadline_;
+};
+
+// What every connection of one run shares.
+struct Run {
+    AcceptContext context;
+    std::shared_ptr<ReceiverConnections> connections;
+    std::mutex last_error_mutex;
 };
 
 // Plain text, no line end, replaced each time; a failed write changes nothing else.
-void write_last_error(const std::filesystem::path& data_dir, const std::string& text) {
-    std::ofstream file(data_dir / last_error_file, std::ios::binary | std::ios::trunc);
+void write_last_error(Run& run, const std::string& text) {
+    const std::lock_guard held(run.last_error_mutex);
+    std::ofstream file(run.context.request.app.data_dir / last_error_file,
+                       std::ios::binary | std::ios::trunc);
     file << text;
 }
 
-enum class Next { Accept, End };
-
 // Runs the handler on the run time and waits for it. The run time's owner stops it at exit, which
-// can drop the handler unfinished: the thread then ends.
+// can drop the handler unfinished: the connection then ends without an answer.
 std::optional<Answer> run_to_completion(const AcceptContext& context, Request request) {
     try {
         auto answer = boost::asio::co_spawn(context.request.app.runtime->executor(),
@@ -51,36 +80,105 @@ std::optional<Answer> run_to_completion(const AcceptContext& context, Request re
     }
 }
 
-Next serve(const AcceptContext& context, platform::UniqueFd socket) {
-    auto connection = platform::TlsConnection::accept(context.tls, std::move(socket));
-    if (!connection)
-        return Next::Accept;
-    ConnectionSource source(*connection);
-    DeadlineReader reader(source, Clock::now() + request_time_limit);
-    auto request = read_request(reader, context.request.token);
-    if (!request) {
-        write_last_error(context.request.app.data_dir, request.error());
-        // Before the handshake is done no answer can be sent.
-        if (connection->handshake_done()) {
-            const std::uint16_t status =
-                request.error() == pairing_required_text ? http_unauthorized : http_bad_request;
-            respond(*connection, status, error_body(request.error()));
-            connection->finish();
-        }
-        return Next::Accept;
+// A connection ended by a newer one or by a stop goes without an answer or a record.
+void refuse(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
+            const std::string& message) {
+    if (run.connections->ended_from_outside(id))
+        return;
+    write_last_error(run, message);
+    // Before the handshake is done no answer can be sent.
+    if (connection.handshake_done()) {
+        const std::uint16_t status =
+            message == pairing_required_text ? http_unauthorized : http_bad_request;
+        respond(connection, status, error_body(message));
+        connection.finish();
     }
-    if (context.stop->load())
-        return Next::End;
-    const std::optional<Answer> answer = run_to_completion(context, std::move(request).take());
-    if (!answer)
-        return Next::End;
-    respond(*connection, answer->status, answer->body);
-    connection->finish();
-    return Next::Accept;
 }
 
-void accept_loop(const AcceptContext& context, platform::TcpListener& listener) {
-    while (!context.stop->load()) {
+// The turn is handed on however the connection ends; once answered, before the connection drains.
+class TurnHeld {
+  public:
+    TurnHeld(ReceiverConnections& connections, ReceiverConnections::Turn turn)
+        : connections_(connections), turn_(turn) {}
+    ~TurnHeld() { hand_on(); }
+    TurnHeld(const TurnHeld&) = delete;
+    TurnHeld& operator=(const TurnHeld&) = delete;
+
+    void hand_on() {
+        if (std::exchange(held_, false))
+            connections_.end_turn(turn_);
+    }
+
+  private:
+    ReceiverConnections& connections_;
+    ReceiverConnections::Turn turn_;
+    bool held_ = true;
+};
+
+void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
+           Clock::time_point accepted) {
+    ReceiverConnections& connections = *run.connections;
+    ConnectionSource source(connection, accepted + head_time_limit);
+    DeadlineReader reader(source, accepted + request_time_limit);
+    BufferedReader buffered(reader);
+    auto head = read_head(buffered, run.context.request.token);
+    if (!head)
+        return refuse(run, id, connection, head.error());
+    const std::optional<ReceiverConnections::Turn> turn = connections.passed(id);
+    if (!turn)
+        return;
+    TurnHeld held(connections, *turn);
+    if (!connections.wait_for_turn(*turn))
+        return;
+    // Waiting for the turn costs the request none of its time.
+    source.head_passed();
+    reader.restart(Clock::now() + request_time_limit);
+    auto request = read_body(buffered, std::move(head).take());
+    if (!request)
+        return refuse(run, id, connection, request.error());
+    if (run.context.stop->load() || !connections.handling(id))
+        return;
+    const std::optional<Answer> answer = run_to_completion(run.context, std::move(request).take());
+    if (!answer)
+        return;
+    respond(connection, answer->status, answer->body);
+    held.hand_on();
+    connection.finish();
+}
+
+// The connection's own thread, counted until what it holds is gone.
+void start_connection_thread(const std::shared_ptr<Run>& run, ReceiverConnections::Id id,
+                             platform::UniqueFd socket) {
+    const Clock::time_point accepted = Clock::now();
+    auto counted = std::make_unique<CountedThread>();
+    std::thread([run, id, socket = std::move(socket), accepted,
+                 counted = std::move(counted)]() mutable {
+        const std::unique_ptr<CountedThread> counting = std::move(counted);
+        const std::shared_ptr<Run> shared = std::move(run);
+        {
+            auto connection =
+                platform::TlsConnection::accept(shared->context.tls, std::move(socket));
+            if (connection)
+                serve(*shared, id, *connection, accepted);
+        }
+        shared->connections->leave(id);
+    }).detach();
+}
+
+void take_connection(const std::shared_ptr<Run>& run, platform::UniqueFd socket) {
+    auto ending = platform::ShutdownHandle::of(socket);
+    if (!ending)
+        return;
+    const std::optional<ReceiverConnections::Id> id =
+        run->connections->enter(std::move(ending).take());
+    if (id)
+        start_connection_thread(run, *id, std::move(socket));
+}
+
+void accept_loop(const std::shared_ptr<Run>& run, platform::TcpListener& listener) {
+    while (!run->context.stop->load()) {
+        if (!run->connections->wait_for_room(idle_wait))
+            continue;
         auto accepted = listener.accept();
         if (std::holds_alternative<platform::TcpListener::NonePending>(accepted)) {
             std::this_thread::sleep_for(idle_wait);
@@ -91,8 +189,7 @@ void accept_loop(const AcceptContext& context, platform::TcpListener& listener) 
                          failed->text.c_str());
             return;
         }
-        if (serve(context, std::move(std::get<platform::UniqueFd>(accepted))) == Next::End)
-            return;
+        take_connection(run, std::move(std::get<platform::UniqueFd>(accepted)));
     }
 }
 
@@ -105,14 +202,20 @@ void respond(platform::TlsConnection& connection, std::uint16_t status, const js
 }
 
 void start_accept_thread(AcceptContext context, platform::TcpListener listener) {
+    auto run = std::make_shared<Run>();
+    run->context = std::move(context);
+    run->connections = std::make_shared<ReceiverConnections>(connection_places);
     auto counted = std::make_unique<CountedThread>();
-    std::thread([context = std::move(context), listener = std::move(listener),
+    std::thread([run = std::move(run), listener = std::move(listener),
                  counted = std::move(counted)]() mutable {
         // What the thread holds is gone before it stops counting.
         const std::unique_ptr<CountedThread> counting = std::move(counted);
-        AcceptContext run = std::move(context);
+        const std::shared_ptr<Run> running = std::move(run);
         platform::TcpListener accepting = std::move(listener);
-        accept_loop(run, accepting);
+        accept_loop(running, accepting);
+        // The stop ends every connection still being read or waiting for its turn, as it ends
+        // this thread; a request being handled is still answered.
+        running->connections->stop();
     }).detach();
 }
 
