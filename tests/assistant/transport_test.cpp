@@ -107,6 +107,18 @@ TEST_F(Transport, APeerSilentAfterTheRequestLine) {
     EXPECT_EQ(queued.head.substr(0, 17), "HTTP/1.1 200 OK\r\n");
 }
 
+// The handshake and the head have five seconds together, however steadily their bytes come.
+TEST_F(Transport, APeerTricklingItsHeadIsAnsweredAfterFiveSeconds) {
+    const std::string head =
+        request_text("GET", "/v1/health", {{"Authorization", receiver.bearer()}});
+    const Json spec{{"steps", {{{"data", receiver_test::base64(head)}, {"trickle", 0.25}}}}};
+    const Reply reply = receiver.send("", spec);
+    expect_error(reply, 400, "Bad Request", timed_out);
+    EXPECT_GE(reply.seconds, 4.9);
+    EXPECT_LT(reply.seconds, 9);
+    expect_served();
+}
+
 // One TLS record of the body arrives a byte every four seconds: no socket wait runs out, but the
 // request's thirty seconds do.
 TEST_F(Transport, APeerTricklingItsBodyPastTheLimit) {

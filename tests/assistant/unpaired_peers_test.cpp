@@ -248,3 +248,69 @@ INSTANTIATE_TEST_SUITE_P(Peers, Unpaired,
                          });
 
 }  // namespace
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Before its handshake is done a peer gets no answer: it is closed when its five seconds are up,
+// however steadily it sends.
+TEST(UnpairedPeer, AHandshakeStillUnfinishedAfterFiveSecondsIsClosed) {
+    Receiver receiver;
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    const std::string hello = client_hello();
+    const int socket = connected_socket("127.0.0.2", receiver.port());
+    ASSERT_GE(socket, 0);
+    const auto started = std::chrono::steady_clock::now();
+    bool dropped = false;
+    for (std::size_t at = 0; at < hello.size() && !dropped && seconds_since(started) < 40; ++at) {
+        ASSERT_EQ(::send(socket, &hello[at], 1, MSG_NOSIGNAL), 1);
+        dropped = dropped_within(socket, 250ms);
+    }
+    const double took = seconds_since(started);
+    EXPECT_TRUE(dropped);
+    EXPECT_GE(took, 4.5);
+    EXPECT_LT(took, 8);
+    ::close(socket);
+}
+
+// Eight connections before the token fill every place; a ninth takes the place of the first.
+TEST(UnpairedPeer, ANewConnectionTakesThePlaceOfTheOldest) {
+    Receiver receiver;
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    std::vector<int> sockets;
+    for (int i = 0; i < 9; ++i) {
+        sockets.push_back(connected_socket("127.0.0." + std::to_string(2 + i), receiver.port()));
+        ASSERT_GE(sockets.back(), 0);
+        // Taken in before the next one comes.
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(dropped_within(sockets.front(), 1000ms));
+    for (std::size_t i = 1; i < sockets.size(); ++i)
+        EXPECT_FALSE(dropped_within(sockets[i], 0ms)) << i;
+    for (const int socket : sockets)
+        ::close(socket);
+}
+
+// A stop ends every connection still being read, not one after the other.
+TEST(UnpairedPeer, AStopEndsEveryConnectionInFlight) {
+    Receiver receiver;
+    ASSERT_TRUE(receiver.start().contains("ok"));
+    std::vector<int> sockets;
+    for (int i = 0; i < 4; ++i) {
+        sockets.push_back(connected_socket("127.0.0." + std::to_string(2 + i), receiver.port()));
+        ASSERT_GE(sockets.back(), 0);
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(receiver.stop(), Json({{"ok", nullptr}}));
+    const auto stopped = std::chrono::steady_clock::now();
+    for (const int socket : sockets) {
+        EXPECT_TRUE(dropped_within(socket, 2000ms));
+        ::close(socket);
+    }
+    EXPECT_LT(seconds_since(stopped), 2.0);
+}
+
+}  // namespace
