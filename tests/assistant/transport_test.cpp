@@ -119,6 +119,34 @@ TEST_F(Transport, APeerTricklingItsHeadIsAnsweredAfterFiveSeconds) {
     expect_served();
 }
 
+// While one request reads its body in its turn, heads behind it are still read and refused at
+// once; the next request that showed the token waits for the turn to end.
+TEST_F(Transport, RequestsThatShowedTheTokenTakeTurnsAndHeadsAreReadMeanwhile) {
+    const std::string head = request_text(
+        "POST", "/v1/jobs/slow", {{"Authorization", receiver.bearer()}, {"Content-Length", "16"}});
+    // The body's one TLS record, a byte every tenth of a second: about four seconds.
+    const Json slow_spec{
+        {"steps",
+         {{{"data", receiver_test::base64(head)}, {"pause", 0.2}},
+          {{"data", receiver_test::base64(std::string(16, 'x'))}, {"trickle", 0.1}}}}};
+    auto slow = std::async(std::launch::async, [&] { return receiver.send("", slow_spec); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto next = std::async(std::launch::async, [&] { return receiver.get("/v1/health"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const Reply refused = receiver.send(request_text("GET", "/v1/health", {}));
+    EXPECT_EQ(refused.body, R"({"error":"Pairing code required"})") << refused.error;
+    EXPECT_LT(refused.seconds, 1.0);
+    EXPECT_EQ(next.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    const Reply slow_reply = slow.get();
+    const Reply next_reply = next.get();
+    // Handled: the job names no allowed preset.
+    EXPECT_EQ(slow_reply.head.substr(0, 22), "HTTP/1.1 403 Forbidden") << slow_reply.error;
+    EXPECT_EQ(next_reply.head.substr(0, 17), "HTTP/1.1 200 OK\r\n") << next_reply.error;
+    EXPECT_GT(next_reply.seconds, 1.5);
+}
+
 // One TLS record of the body arrives a byte every four seconds: no socket wait runs out, but the
 // request's thirty seconds do.
 TEST_F(Transport, APeerTricklingItsBodyPastTheLimit) {
