@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -80,19 +81,20 @@ std::optional<Answer> run_to_completion(const AcceptContext& context, Request re
     }
 }
 
-// A connection ended by a newer one or by a stop goes without an answer or a record.
-void refuse(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
+// Records the message and answers it; true when an answer went out. A connection ended by a newer
+// one or by a stop goes without an answer or a record.
+bool refuse(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
             const std::string& message) {
     if (run.connections->ended_from_outside(id))
-        return;
+        return false;
     write_last_error(run, message);
     // Before the handshake is done no answer can be sent.
-    if (connection.handshake_done()) {
-        const std::uint16_t status =
-            message == pairing_required_text ? http_unauthorized : http_bad_request;
-        respond(connection, status, error_body(message));
-        connection.finish();
-    }
+    if (!connection.handshake_done())
+        return false;
+    const std::uint16_t status =
+        message == pairing_required_text ? http_unauthorized : http_bad_request;
+    respond(connection, status, error_body(message));
+    return true;
 }
 
 // The turn is handed on however the connection ends; once answered, before the connection drains.
@@ -122,8 +124,11 @@ void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connec
     DeadlineReader reader(source, accepted + request_time_limit);
     BufferedReader buffered(reader);
     auto head = read_head(buffered, run.context.request.token);
-    if (!head)
-        return refuse(run, id, connection, head.error());
+    if (!head) {
+        if (refuse(run, id, connection, head.error()))
+            connection.finish();
+        return;
+    }
     const std::optional<ReceiverConnections::Turn> turn = connections.passed(id);
     if (!turn)
         return;
@@ -134,8 +139,13 @@ void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connec
     source.head_passed();
     reader.restart(Clock::now() + request_time_limit);
     auto request = read_body(buffered, std::move(head).take());
-    if (!request)
-        return refuse(run, id, connection, request.error());
+    if (!request) {
+        if (refuse(run, id, connection, request.error())) {
+            held.hand_on();
+            connection.finish();
+        }
+        return;
+    }
     if (run.context.stop->load() || !connections.handling(id))
         return;
     const std::optional<Answer> answer = run_to_completion(run.context, std::move(request).take());
@@ -151,18 +161,23 @@ void start_connection_thread(const std::shared_ptr<Run>& run, ReceiverConnection
                              platform::UniqueFd socket) {
     const Clock::time_point accepted = Clock::now();
     auto counted = std::make_unique<CountedThread>();
-    std::thread([run, id, socket = std::move(socket), accepted,
-                 counted = std::move(counted)]() mutable {
-        const std::unique_ptr<CountedThread> counting = std::move(counted);
-        const std::shared_ptr<Run> shared = std::move(run);
-        {
-            auto connection =
-                platform::TlsConnection::accept(shared->context.tls, std::move(socket));
-            if (connection)
-                serve(*shared, id, *connection, accepted);
-        }
-        shared->connections->leave(id);
-    }).detach();
+    try {
+        std::thread([run, id, socket = std::move(socket), accepted,
+                     counted = std::move(counted)]() mutable {
+            const std::unique_ptr<CountedThread> counting = std::move(counted);
+            const std::shared_ptr<Run> shared = std::move(run);
+            {
+                auto connection =
+                    platform::TlsConnection::accept(shared->context.tls, std::move(socket));
+                if (connection)
+                    serve(*shared, id, *connection, accepted);
+            }
+            shared->connections->leave(id);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the connection closes with the captures.
+        run->connections->leave(id);
+    }
 }
 
 void take_connection(const std::shared_ptr<Run>& run, platform::UniqueFd socket) {
@@ -175,7 +190,9 @@ void take_connection(const std::shared_ptr<Run>& run, platform::UniqueFd socket)
         start_connection_thread(run, *id, std::move(socket));
 }
 
-void accept_loop(const std::shared_ptr<Run>& run, platform::TcpListener& listener) {
+enum class Ended { Stopped, AcceptFailed };
+
+Ended accept_loop(const std::shared_ptr<Run>& run, platform::TcpListener& listener) {
     while (!run->context.stop->load()) {
         if (!run->connections->wait_for_room(idle_wait))
             continue;
@@ -187,10 +204,11 @@ void accept_loop(const std::shared_ptr<Run>& run, platform::TcpListener& listene
         if (auto* failed = std::get_if<platform::TcpListener::Failed>(&accepted)) {
             std::fprintf(stderr, "Assistant stopped accepting connections: %s\n",
                          failed->text.c_str());
-            return;
+            return Ended::AcceptFailed;
         }
         take_connection(run, std::move(std::get<platform::UniqueFd>(accepted)));
     }
+    return Ended::Stopped;
 }
 
 }  // namespace
@@ -212,10 +230,11 @@ void start_accept_thread(AcceptContext context, platform::TcpListener listener) 
         const std::unique_ptr<CountedThread> counting = std::move(counted);
         const std::shared_ptr<Run> running = std::move(run);
         platform::TcpListener accepting = std::move(listener);
-        accept_loop(running, accepting);
         // The stop ends every connection still being read or waiting for its turn, as it ends
-        // this thread; a request being handled is still answered.
-        running->connections->stop();
+        // this thread; a request being handled is still answered. After a failed accept, the
+        // connections in flight run to their end.
+        if (accept_loop(running, accepting) == Ended::Stopped)
+            running->connections->stop();
     }).detach();
 }
 
