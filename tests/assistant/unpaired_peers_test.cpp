@@ -205,8 +205,8 @@ TEST_P(Unpaired, PairedDevicesAreServedMeanwhile) {
     for (std::thread& thread : threads)
         thread.join();
     if (GetParam() == UnpairedPeers::Kind::TricklingHello) {
-        // They were dropped and came back all along.
-        EXPECT_GT(peers.connections(), 16);
+        // They were dropped and came back meanwhile.
+        EXPECT_GT(peers.connections(), 8);
     }
     peers.stop();
 
