@@ -55,8 +55,9 @@ class ConnectionSource final : public RequestSource {
 
 // What every connection of one run shares.
 struct Run {
+    explicit Run(AcceptContext accepted) : context(std::move(accepted)) {}
     AcceptContext context;
-    std::shared_ptr<ReceiverConnections> connections;
+    ReceiverConnections connections{connection_places};
     std::mutex last_error_mutex;
 };
 
@@ -85,7 +86,7 @@ std::optional<Answer> run_to_completion(const AcceptContext& context, Request re
 // one or by a stop goes without an answer or a record.
 bool refuse(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
             const std::string& message) {
-    if (run.connections->ended_from_outside(id))
+    if (run.connections.ended_from_outside(id))
         return false;
     write_last_error(run, message);
     // Before the handshake is done no answer can be sent.
@@ -119,7 +120,7 @@ class TurnHeld {
 
 void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
            Clock::time_point accepted) {
-    ReceiverConnections& connections = *run.connections;
+    ReceiverConnections& connections = run.connections;
     ConnectionSource source(connection, accepted + head_time_limit);
     DeadlineReader reader(source, accepted + request_time_limit);
     BufferedReader buffered(reader);
@@ -172,11 +173,11 @@ void start_connection_thread(const std::shared_ptr<Run>& run, ReceiverConnection
                 if (connection)
                     serve(*shared, id, *connection, accepted);
             }
-            shared->connections->leave(id);
+            shared->connections.leave(id);
         }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the connection closes with the captures.
-        run->connections->leave(id);
+        run->connections.leave(id);
     }
 }
 
@@ -185,7 +186,7 @@ void take_connection(const std::shared_ptr<Run>& run, platform::UniqueFd socket)
     if (!ending)
         return;
     const std::optional<ReceiverConnections::Id> id =
-        run->connections->enter(std::move(ending).take());
+        run->connections.enter(std::move(ending).take());
     if (id)
         start_connection_thread(run, *id, std::move(socket));
 }
@@ -194,7 +195,7 @@ enum class Ended { Stopped, AcceptFailed };
 
 Ended accept_loop(const std::shared_ptr<Run>& run, platform::TcpListener& listener) {
     while (!run->context.stop->load()) {
-        if (!run->connections->wait_for_room(idle_wait))
+        if (!run->connections.wait_for_room(idle_wait))
             continue;
         auto accepted = listener.accept();
         if (std::holds_alternative<platform::TcpListener::NonePending>(accepted)) {
@@ -220,9 +221,7 @@ void respond(platform::TlsConnection& connection, std::uint16_t status, const js
 }
 
 void start_accept_thread(AcceptContext context, platform::TcpListener listener) {
-    auto run = std::make_shared<Run>();
-    run->context = std::move(context);
-    run->connections = std::make_shared<ReceiverConnections>(connection_places);
+    auto run = std::make_shared<Run>(std::move(context));
     auto counted = std::make_unique<CountedThread>();
     std::thread([run = std::move(run), listener = std::move(listener),
                  counted = std::move(counted)]() mutable {
@@ -234,7 +233,7 @@ void start_accept_thread(AcceptContext context, platform::TcpListener listener) 
         // this thread; a request being handled is still answered. After a failed accept, the
         // connections in flight run to their end.
         if (accept_loop(running, accepting) == Ended::Stopped)
-            running->connections->stop();
+            running->connections.stop();
     }).detach();
 }
 
