@@ -23,8 +23,9 @@ namespace assistant {
 namespace {
 
 constexpr std::chrono::milliseconds idle_wait{30};
-// Connections whose handshake and request head may be read at once.
-constexpr std::size_t connection_places = 8;
+// Connections whose handshake and request head may be read at once: room for the paired devices
+// that connect together, few enough to stay cheap.
+constexpr std::size_t connection_places = 16;
 // For the handshake and the head together, counted from the accept.
 constexpr std::chrono::seconds head_time_limit{5};
 

@@ -276,16 +276,16 @@ TEST(UnpairedPeer, AHandshakeStillUnfinishedAfterFiveSecondsIsClosed) {
     ::close(socket);
 }
 
-// Eight connections before the token fill every place; a ninth takes the place of the first.
+// Sixteen connections before the token fill every place; one more takes the place of the first.
 TEST(UnpairedPeer, ANewConnectionTakesThePlaceOfTheOldest) {
     Receiver receiver;
     ASSERT_TRUE(receiver.start().contains("ok"));
     std::vector<int> sockets;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 17; ++i) {
         sockets.push_back(connected_socket("127.0.0." + std::to_string(2 + i), receiver.port()));
         ASSERT_GE(sockets.back(), 0);
         // Taken in before the next one comes.
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(dropped_within(sockets.front(), 1000ms));
     for (std::size_t i = 1; i < sockets.size(); ++i)
