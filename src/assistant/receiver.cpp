@@ -119,28 +119,34 @@ class TurnHeld {
     bool held_ = true;
 };
 
-void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
-           Clock::time_point accepted) {
-    ReceiverConnections& connections = run.connections;
-    ConnectionSource source(connection, accepted + head_time_limit);
-    DeadlineReader reader(source, accepted + request_time_limit);
-    BufferedReader buffered(reader);
-    auto head = read_head(buffered, run.context.request.token);
-    if (!head) {
-        if (refuse(run, id, connection, head.error()))
-            connection.finish();
-        return;
-    }
-    const std::optional<ReceiverConnections::Turn> turn = connections.passed(id);
-    if (!turn)
-        return;
-    TurnHeld held(connections, *turn);
-    if (!connections.wait_for_turn(*turn))
-        return;
+// The reading of one connection: its source, the request's deadline and the read buffer.
+struct ConnectionReading {
+    ConnectionReading(platform::TlsConnection& connection, Clock::time_point accepted)
+        : source(connection, accepted + head_time_limit),
+          reader(source, accepted + request_time_limit),
+          buffered(reader) {}
+    ConnectionReading(const ConnectionReading&) = delete;
+    ConnectionReading& operator=(const ConnectionReading&) = delete;
+
     // Waiting for the turn costs the request none of its time.
-    source.head_passed();
-    reader.restart(Clock::now() + request_time_limit);
-    auto request = read_body(buffered, std::move(head).take());
+    void turn_started() {
+        source.head_passed();
+        reader.restart(Clock::now() + request_time_limit);
+    }
+
+    ConnectionSource source;
+    DeadlineReader reader;
+    BufferedReader buffered;
+};
+
+// After the token: the body and the answer, in the request's turn.
+void serve_in_turn(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
+                   ConnectionReading& reading, RequestHead head, ReceiverConnections::Turn turn) {
+    TurnHeld held(run.connections, turn);
+    if (!run.connections.wait_for_turn(turn))
+        return;
+    reading.turn_started();
+    auto request = read_body(reading.buffered, std::move(head));
     if (!request) {
         if (refuse(run, id, connection, request.error())) {
             held.hand_on();
@@ -148,7 +154,7 @@ void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connec
         }
         return;
     }
-    if (run.context.stop->load() || !connections.handling(id))
+    if (run.context.stop->load() || !run.connections.handling(id))
         return;
     const std::optional<Answer> answer = run_to_completion(run.context, std::move(request).take());
     if (!answer)
@@ -156,6 +162,20 @@ void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connec
     respond(connection, answer->status, answer->body);
     held.hand_on();
     connection.finish();
+}
+
+void serve(Run& run, ReceiverConnections::Id id, platform::TlsConnection& connection,
+           Clock::time_point accepted) {
+    ConnectionReading reading(connection, accepted);
+    auto head = read_head(reading.buffered, run.context.request.token);
+    if (!head) {
+        if (refuse(run, id, connection, head.error()))
+            connection.finish();
+        return;
+    }
+    const std::optional<ReceiverConnections::Turn> turn = run.connections.passed(id);
+    if (turn)
+        serve_in_turn(run, id, connection, reading, std::move(head).take(), *turn);
 }
 
 // The connection's own thread, counted until what it holds is gone.

@@ -91,8 +91,8 @@ TEST_F(Transport, ABodyEndingEarly) {
                  "Connection closed before the whole body arrived");
 }
 
-// A silent peer gives up its connection after one socket wait; the device queued behind it is
-// served next.
+// A silent peer gives up its connection after one socket wait; a device that comes meanwhile is
+// served all the same.
 TEST_F(Transport, APeerSilentAfterTheRequestLine) {
     auto silent = std::async(std::launch::async,
                              [&] { return receiver.send("GET /v1/health HTTP/1.1\r\n"); });
