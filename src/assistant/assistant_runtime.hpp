@@ -69,9 +69,9 @@ Result<json::Tree> assistant_start(const AppHandle& app, AssistantRuntime& runti
 // Succeeds also when none is started; never waits for a request or a print in progress.
 Status assistant_stop(AssistantRuntime& runtime);
 
-// At exit: stops the receiver and gives its threads up to `limit` to end, so that an idle run's
-// connections and TLS state are released before the process ends. A thread still reading a
-// request or printing is left to the end of the process.
+// At exit: stops the receiver and gives its threads up to `limit` to end, so that the run's
+// connections and TLS state are released before the process ends; the stop ends every connection
+// still being read. A thread handling a request or printing is left to the end of the process.
 void stop_at_exit(AssistantRuntime& runtime, std::chrono::milliseconds limit);
 // The run identifier while a receiver is started.
 Result<std::optional<std::string>> running_run_id(const AssistantRuntime& runtime);

@@ -140,24 +140,34 @@ Result<std::string> bounded_line(BufferedReader& reader) {
     return line;
 }
 
-Result<Request> read_request(DeadlineReader& reader, std::optional<std::string_view> token) {
-    BufferedReader buffered(reader);
-    const std::string request_line = TRY(bounded_line(buffered));
+Result<RequestHead> read_head(BufferedReader& reader, std::optional<std::string_view> token) {
+    const std::string request_line = TRY(bounded_line(reader));
     const std::vector<std::string_view> words = words_of(request_line);
     if (words.size() != 3 || words[2] != "HTTP/1.1")
         return fail("Use HTTP/1.1");
-    Request request;
-    request.method = std::string(words[0]);
-    request.target = std::string(words[1]);
-    TRY(read_headers(buffered, request_line.size(), request));
-    if (token && !authorized(header(request, "authorization"), *token))
+    RequestHead head;
+    head.request.method = std::string(words[0]);
+    head.request.target = std::string(words[1]);
+    TRY(read_headers(reader, request_line.size(), head.request));
+    if (token && !authorized(header(head.request, "authorization"), *token))
         return fail(std::string(pairing_required_text));
-    if (request.headers.contains("transfer-encoding"))
+    if (head.request.headers.contains("transfer-encoding"))
         return fail("Chunked uploads are not supported");
-    const std::uint64_t length = TRY(declared_length(request));
-    request.body.resize(static_cast<std::size_t>(length));
-    TRY(buffered.read_exact(request.body));
+    head.body_length = TRY(declared_length(head.request));
+    return head;
+}
+
+Result<Request> read_body(BufferedReader& reader, RequestHead head) {
+    Request request = std::move(head.request);
+    request.body.resize(static_cast<std::size_t>(head.body_length));
+    TRY(reader.read_exact(request.body));
     return request;
+}
+
+Result<Request> read_request(DeadlineReader& reader, std::optional<std::string_view> token) {
+    BufferedReader buffered(reader);
+    RequestHead head = TRY(read_head(buffered, token));
+    return read_body(buffered, std::move(head));
 }
 
 bool authorized(std::optional<std::string_view> header, std::string_view token) {

@@ -55,6 +55,8 @@ class DeadlineReader {
 
     // One read of the source, or "Upload time limit reached" once the deadline has passed.
     Result<std::size_t> read(std::span<std::uint8_t> into);
+    // A request whose turn came after it passed the token gets its time from the turn's start.
+    void restart(Clock::time_point deadline) { deadline_ = deadline; }
 
   private:
     RequestSource& inner_;
@@ -86,7 +88,19 @@ Result<std::string> bounded_line(BufferedReader& reader);
 // A header's value by its lower-case name.
 std::optional<std::string_view> header(const Request& request, const std::string& name);
 
-// Without a token the bearer check is skipped.
+// A request whose head has been read and checked, and the length of the body still to come.
+struct RequestHead {
+    Request request;
+    std::uint64_t body_length = 0;
+};
+
+// The request line and the headers, the bearer check (skipped without a token) and the checks of
+// the declared body; nothing of the body is read.
+Result<RequestHead> read_head(BufferedReader& reader, std::optional<std::string_view> token);
+// Exactly the declared length, through the same buffer.
+Result<Request> read_body(BufferedReader& reader, RequestHead head);
+
+// The head and then the body.
 Result<Request> read_request(DeadlineReader& reader, std::optional<std::string_view> token);
 
 // "Bearer " and the token, compared over every byte when the lengths agree.

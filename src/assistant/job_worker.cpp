@@ -122,7 +122,10 @@ bool artwork_intact(const std::filesystem::path& data_dir, const std::string& fi
     if (artwork.parent_path() != data_dir / spool_folder || name.empty() || name == "." ||
         name == "..")
         return false;
-    const platform::UniqueFd opened(::open(artwork.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without blocking: a FIFO put in the artwork's place would hold the worker until a writer
+    // came; anything but a regular file is refused below.
+    const platform::UniqueFd opened(
+        ::open(artwork.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat metadata {};
     if (!opened.ok() || ::fstat(opened.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode))
         return false;

@@ -110,6 +110,17 @@ std::string local_ipv4_address() {
     return text.data();
 }
 
+Result<ShutdownHandle> ShutdownHandle::of(const UniqueFd& socket) {
+    UniqueFd duplicate(::fcntl(socket.get(), F_DUPFD_CLOEXEC, 0));
+    if (!duplicate.ok())
+        return fail(last_system_error_text());
+    return ShutdownHandle(std::move(duplicate));
+}
+
+void ShutdownHandle::shut_down() const {
+    (void)::shutdown(duplicate_.get(), SHUT_RDWR);
+}
+
 void ignore_broken_pipe() {
     std::signal(SIGPIPE, SIG_IGN);
 }

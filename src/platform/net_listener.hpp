@@ -38,6 +38,20 @@ class TcpListener {
 // connect sends nothing); "127.0.0.1" when there is none.
 std::string local_ipv4_address();
 
+// A second descriptor of a connected socket, through which another thread ends the connection in
+// both directions while the socket's owner may be waiting on it: the owner's waits wake at once
+// and find the stream closed. It never closes the owner's descriptor, whose number may be reused
+// once the owner has closed it.
+class ShutdownHandle {
+  public:
+    static Result<ShutdownHandle> of(const UniqueFd& socket);
+    void shut_down() const;
+
+  private:
+    explicit ShutdownHandle(UniqueFd duplicate) : duplicate_(std::move(duplicate)) {}
+    UniqueFd duplicate_;
+};
+
 // Writes to a socket whose peer has gone answer EPIPE instead of ending the process.
 void ignore_broken_pipe();
 

@@ -37,10 +37,12 @@ Status configure(SSL_CTX* context) {
         SSL_CTX_set_ciphersuites(context, OSSL_default_ciphersuites()) != 1)
         return fail(tls_error_text());
     SSL_CTX_set_security_level(context, 2);
-    // One request a connection: nothing to resume, so no session is kept or handed out.
+    // No session is kept on this side. Tickets stay at the library's defaults: a device may resume
+    // from its own ticket over either version (the token is checked on every request all the
+    // same), and the TLS 1.3 tickets sent right after the handshake acknowledge the client's
+    // Finished at once, so that a client with Nagle on does not hold its request for a delayed
+    // acknowledgement.
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
-    if (SSL_CTX_set_num_tickets(context, 0) != 1)
-        return fail(tls_error_text());
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
     return {};

@@ -1,5 +1,9 @@
 // The job worker and the job list through the test host against the test printers: the main road
 // of two devices' jobs, records written while the receiver was stopped, and the list's order.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -282,21 +286,41 @@ TEST(JobWorker, HandEditedRecordsAreSkippedOrReviewed) {
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     capitals["sha256"] = upper;
-    for (const Json& record : {status_number, preset_number, relative, capitals})
+    // A FIFO in the artwork's place, oldest of all: opening it must not wait for a writer.
+    Json fifo = queued_record(receiver, "fifo", preset, bytes, 0);
+    const auto fifo_path = receiver.data() / "assistant-spool" / "fifo.pdf";
+    std::filesystem::remove(fifo_path);
+    ASSERT_EQ(::mkfifo(fifo_path.c_str(), 0600), 0);
+    for (const Json& record : {status_number, preset_number, relative, capitals, fifo})
         write_record(receiver, record.at("id").get<std::string>() + ".json", record);
     ASSERT_TRUE(receiver.start().contains("ok"));
 
-    const Json jobs = settled_jobs(receiver, 4, 1);
+    const Json jobs = settled_jobs(receiver, 5, 1);
     std::map<std::string, Json> by_id;
     for (const Json& job : jobs)
         by_id[job.at("id")] = job;
     EXPECT_EQ(by_id["status-number"].at("status"), 5);
     EXPECT_EQ(by_id["preset-number"].at("status"), "queued");
-    for (const char* bad : {"relative", "capitals"}) {
+    for (const char* bad : {"relative", "capitals", "fifo"}) {
         EXPECT_EQ(by_id[bad].at("status"), "review") << bad;
         EXPECT_EQ(by_id[bad].at("message"), bad_artwork) << bad;
     }
     EXPECT_EQ(manual::received_documents("office").size(), before);
+
+    const Reply upload =
+        receiver.post("/v1/jobs/after?presetId=" + preset + "&widthMm=210&heightMm=297", bytes,
+                      {{"x-artwork-sha256", platform::sha256_hex(bytes)}});
+    EXPECT_EQ(upload.json().value("status", ""), "queued") << upload.body;
+    const Json after = settled_jobs(receiver, 6, 1);
+    EXPECT_EQ(after.at(0).at("id"), "after");
+    EXPECT_EQ(after.at(0).at("status"), "submitted") << after.at(0).dump();
+    EXPECT_EQ(manual::received_documents("office").size(), before + 1);
+
+    // Nobody may be left waiting in the FIFO's open; a writer opening it would release them.
+    const int writer = ::open(fifo_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_LT(writer, 0) << "a reader still waits on the FIFO";
+    if (writer >= 0)
+        ::close(writer);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@ the test asks (whole, in TLS records trickled byte by byte, plain, over an old p
 answer as it arrived. Reads one JSON object on standard input, writes one on standard output.
 
 Keys: port; fingerprint (the pinned SHA-256 of the server's DER certificate); mode "tls" (default),
-"plain" or "tls11"; steps: [{"data": base64, "trickle": seconds between raw bytes, "pause":
+"plain", "tls11" or "tls12"; steps: [{"data": base64, "trickle": seconds between raw bytes, "pause":
 seconds after}]; reset (close with a reset after the steps); half_close (shut the sending side after
-the steps, then read); never_read (seconds to stay without reading, then close).
+the steps, then read); never_read (seconds to stay without reading, then close); nodelay (set
+TCP_NODELAY; the system's default leaves it off); resume (connect again with the session the first
+connection got, and send the steps over that one too).
+
+Besides the answer: answer_seconds, from the first request byte sent to the first answer byte
+read; version, the TLS version agreed; reused, whether the last connection resumed a session.
 """
 import base64
 import hashlib
@@ -54,11 +59,14 @@ def handshake(tls, incoming, outgoing, sock):
             incoming.write(data)
 
 
-def read_tls(tls, incoming, sock):
+def read_tls(tls, incoming, sock, out, sent_at):
     answer = b""
     while True:
         try:
-            answer += tls.read(65536)
+            data = tls.read(65536)
+            if data and not answer:
+                out["answer_seconds"] = time.monotonic() - sent_at
+            answer += data
         except ssl.SSLWantReadError:
             if incoming.eof:
                 return answer
@@ -88,12 +96,21 @@ def context(mode):
         tls.set_ciphers("DEFAULT:@SECLEVEL=0")
         tls.minimum_version = ssl.TLSVersion.TLSv1_1
         tls.maximum_version = ssl.TLSVersion.TLSv1_1
+    if mode == "tls12":
+        tls.maximum_version = ssl.TLSVersion.TLSv1_2
     return tls
+
+
+def connect(spec):
+    sock = socket.create_connection(("127.0.0.1", spec["port"]), timeout=spec.get("timeout", 90))
+    if spec.get("nodelay"):
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return sock
 
 
 def run(spec, out):
     mode = spec.get("mode", "tls")
-    sock = socket.create_connection(("127.0.0.1", spec["port"]), timeout=spec.get("timeout", 90))
+    sock = connect(spec)
     steps = spec.get("steps", [])
     if mode == "plain":
         for step in steps:
@@ -104,11 +121,25 @@ def run(spec, out):
             return
         out["response"] = base64.b64encode(read_plain(sock)).decode()
         return
+    tls_context = context(mode)
+    tls = run_tls(spec, out, tls_context, sock, None)
+    if tls is not None and spec.get("resume"):
+        session = tls.session
+        sock.close()
+        run_tls(spec, out, tls_context, connect(spec), session)
+
+
+def run_tls(spec, out, tls_context, sock, session):
+    """One connection over TLS; answers its TLS object when the answer was read."""
+    steps = spec.get("steps", [])
     incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
-    tls = context(mode).wrap_bio(incoming, outgoing, server_side=False)
+    tls = tls_context.wrap_bio(incoming, outgoing, server_side=False, session=session)
     handshake(tls, incoming, outgoing, sock)
     certificate = tls.getpeercert(binary_form=True)
     out["pinned"] = hashlib.sha256(certificate).hexdigest() == spec.get("fingerprint")
+    out["version"] = tls.version()
+    out["reused"] = tls.session_reused
+    sent_at = time.monotonic()
     for step in steps:
         tls.write(base64.b64decode(step["data"]))
         flush(outgoing, sock, step.get("trickle"), incoming)
@@ -118,12 +149,13 @@ def run(spec, out):
     if spec.get("reset"):
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         sock.close()
-        return
+        return None
     if "never_read" in spec:
         time.sleep(spec["never_read"])
         sock.close()
-        return
-    out["response"] = base64.b64encode(read_tls(tls, incoming, sock)).decode()
+        return None
+    out["response"] = base64.b64encode(read_tls(tls, incoming, sock, out, sent_at)).decode()
+    return tls
 
 
 def main():

@@ -90,6 +90,9 @@ Reply run_device(Json spec) {
     reply.error = answer.value("error", "");
     reply.pinned = answer.value("pinned", false);
     reply.seconds = answer.value("seconds", 0.0);
+    reply.answer_seconds = answer.value("answer_seconds", 0.0);
+    reply.version = answer.value("version", "");
+    reply.reused = answer.value("reused", false);
     const std::string raw = decode_base64(answer.value("response", ""));
     const auto blank = raw.find("\r\n\r\n");
     reply.head = blank == std::string::npos ? raw : raw.substr(0, blank + 4);

@@ -31,6 +31,9 @@ struct Reply {
     std::string error;  // the device's own failure, if any
     bool pinned = false;
     double seconds = 0;
+    double answer_seconds = 0;  // from the first request byte to the first answer byte
+    std::string version;        // the TLS version agreed
+    bool reused = false;        // the (last) connection resumed a session
     Json json() const { return Json::parse(body); }
 };
 

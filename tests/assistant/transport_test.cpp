@@ -91,8 +91,8 @@ TEST_F(Transport, ABodyEndingEarly) {
                  "Connection closed before the whole body arrived");
 }
 
-// A silent peer gives up its connection after one socket wait; the device queued behind it is
-// served next.
+// A silent peer gives up its connection after one socket wait; a device that comes meanwhile is
+// served all the same.
 TEST_F(Transport, APeerSilentAfterTheRequestLine) {
     auto silent = std::async(std::launch::async,
                              [&] { return receiver.send("GET /v1/health HTTP/1.1\r\n"); });
@@ -105,6 +105,46 @@ TEST_F(Transport, APeerSilentAfterTheRequestLine) {
     EXPECT_GE(answered.seconds, 4.9);
     EXPECT_LT(answered.seconds, 9);
     EXPECT_EQ(queued.head.substr(0, 17), "HTTP/1.1 200 OK\r\n");
+}
+
+// The handshake and the head have five seconds together, however steadily their bytes come.
+TEST_F(Transport, APeerTricklingItsHeadIsAnsweredAfterFiveSeconds) {
+    const std::string head =
+        request_text("GET", "/v1/health", {{"Authorization", receiver.bearer()}});
+    const Json spec{{"steps", {{{"data", receiver_test::base64(head)}, {"trickle", 0.25}}}}};
+    const Reply reply = receiver.send("", spec);
+    expect_error(reply, 400, "Bad Request", timed_out);
+    EXPECT_GE(reply.seconds, 4.9);
+    EXPECT_LT(reply.seconds, 9);
+    expect_served();
+}
+
+// While one request reads its body in its turn, heads behind it are still read and refused at
+// once; the next request that showed the token waits for the turn to end.
+TEST_F(Transport, RequestsThatShowedTheTokenTakeTurnsAndHeadsAreReadMeanwhile) {
+    const std::string head = request_text(
+        "POST", "/v1/jobs/slow", {{"Authorization", receiver.bearer()}, {"Content-Length", "16"}});
+    // The body's one TLS record, a byte every tenth of a second: about four seconds.
+    const Json slow_spec{
+        {"steps",
+         {{{"data", receiver_test::base64(head)}, {"pause", 0.2}},
+          {{"data", receiver_test::base64(std::string(16, 'x'))}, {"trickle", 0.1}}}}};
+    auto slow = std::async(std::launch::async, [&] { return receiver.send("", slow_spec); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto next = std::async(std::launch::async, [&] { return receiver.get("/v1/health"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const Reply refused = receiver.send(request_text("GET", "/v1/health", {}));
+    EXPECT_EQ(refused.body, R"({"error":"Pairing code required"})") << refused.error;
+    EXPECT_LT(refused.seconds, 1.0);
+    EXPECT_EQ(next.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    const Reply slow_reply = slow.get();
+    const Reply next_reply = next.get();
+    // Handled: the job names no allowed preset.
+    EXPECT_EQ(slow_reply.head.substr(0, 22), "HTTP/1.1 403 Forbidden") << slow_reply.error;
+    EXPECT_EQ(next_reply.head.substr(0, 17), "HTTP/1.1 200 OK\r\n") << next_reply.error;
+    EXPECT_GT(next_reply.seconds, 1.5);
 }
 
 // One TLS record of the body arrives a byte every four seconds: no socket wait runs out, but the
