@@ -205,7 +205,11 @@ TEST_P(Unpaired, PairedDevicesAreServedMeanwhile) {
     for (std::thread& thread : threads)
         thread.join();
     if (GetParam() == UnpairedPeers::Kind::TricklingHello) {
-        // They were dropped and came back meanwhile.
+        // Each is dropped at its deadline and comes back; on a quick run the uploads may all be
+        // done before the first deadline passes.
+        const auto give_up = std::chrono::steady_clock::now() + 15s;
+        while (peers.connections() <= 8 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(100ms);
         EXPECT_GT(peers.connections(), 8);
     }
     peers.stop();
