@@ -184,7 +184,9 @@ void start_connection_thread(const std::shared_ptr<Run>& run, ReceiverConnection
     const Clock::time_point accepted = Clock::now();
     auto counted = std::make_unique<CountedThread>();
     try {
-        std::thread([run, id, socket = std::move(socket), accepted,
+        // `run` is taken as a copy of its own, so that the body can move it out and let it go
+        // before the thread stops being counted.
+        std::thread([run = std::shared_ptr<Run>(run), id, socket = std::move(socket), accepted,
                      counted = std::move(counted)]() mutable {
             const std::unique_ptr<CountedThread> counting = std::move(counted);
             const std::shared_ptr<Run> shared = std::move(run);

@@ -15,7 +15,7 @@ struct EventsAnswer {
     std::string body;              // at most events_body_limit bytes
 };
 
-inline constexpr std::size_t events_body_limit = 4 * 1024 * 1024;
+inline constexpr std::size_t events_body_limit = std::size_t{4} * 1024 * 1024;
 
 // The path rules, checked before anything is locked or sent: nothing when the path may be sent.
 std::optional<std::string> events_path_error(std::string_view path);

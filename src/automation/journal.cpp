@@ -147,7 +147,8 @@ std::vector<Activity> Journal::newest_activity() const {
     std::vector<Activity> rows;
     const std::size_t count = std::min(entries.size(), kPublishedActivity);
     rows.reserve(count);
-    for (auto entry = entries.rbegin(); entry != entries.rbegin() + count; ++entry)
+    for (auto entry = entries.rbegin();
+         entry != entries.rbegin() + static_cast<std::ptrdiff_t>(count); ++entry)
         rows.push_back(entry->activity());
     return rows;
 }

@@ -18,10 +18,10 @@ namespace booth {
 namespace {
 
 constexpr std::size_t kMaxFrames = 30;
-constexpr std::size_t kMaxBatchText = 128 * 1024 * 1024;
-constexpr std::size_t kMaxFrameText = 16 * 1024 * 1024;
+constexpr std::size_t kMaxBatchText = std::size_t{128} * 1024 * 1024;
+constexpr std::size_t kMaxFrameText = std::size_t{16} * 1024 * 1024;
 constexpr std::size_t kMinFrameBytes = 3;
-constexpr std::size_t kMaxFrameBytes = 12 * 1024 * 1024;
+constexpr std::size_t kMaxFrameBytes = std::size_t{12} * 1024 * 1024;
 
 using Frame = std::vector<std::uint8_t>;
 

@@ -10,7 +10,7 @@
 namespace booth {
 
 // The library's compact JSON may take this many bytes.
-inline constexpr std::size_t kMaxLibraryBytes = 10 * 1024 * 1024;
+inline constexpr std::size_t kMaxLibraryBytes = std::size_t{10} * 1024 * 1024;
 
 // Success or the first failing rule's message.
 Status validate_library(const json::Tree& library);

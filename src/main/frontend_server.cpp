@@ -25,7 +25,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
 
-constexpr std::size_t max_request_body = 64 * 1024 * 1024;
+constexpr std::size_t max_request_body = std::size_t{64} * 1024 * 1024;
 constexpr std::size_t max_connections = 64;
 // A connection that sends nothing for this long is closed, so that idle or half-open clients
 // cannot hold every connection slot.

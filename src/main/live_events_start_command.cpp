@@ -74,6 +74,7 @@ Result<std::vector<state::StoredPreset>> group_of(const fs::path& data_dir,
                                                   const std::vector<std::string>& ids) {
     state::SavedState saved = TRY(state::load_state(data_dir));
     std::vector<state::StoredPreset> group;
+    group.reserve(ids.size());
     for (const std::string& id : ids)
         group.push_back(*TRY(saved.preset(id)));
     TRY(live_events::validate_group(group));

@@ -32,7 +32,7 @@ namespace {
 constexpr int context_failed_exit = 101;
 constexpr int usage_exit = 2;
 constexpr int startup_failed_exit = 1;
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 void print_error(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }

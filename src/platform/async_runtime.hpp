@@ -111,10 +111,13 @@ Task<detail::BlockingResultOf<F>> run_blocking(AsyncRuntime& runtime, F job) {
 
 // TRY for coroutines, as a statement: awaits the named task `task` into the new Result `name` and
 // passes a failure up unchanged, so that `name` holds a value after it. g++ 12 cannot take
-// co_await inside the statement expression of TRY.
+// co_await inside the statement expression of TRY. `name` is a declarator, which takes no
+// parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define CO_TRY(name, task)                \
     auto name = co_await std::move(task); \
     if (!name)                            \
         co_return ::Error {               \
             std::move(name).error()       \
         }
+// NOLINTEND(bugprone-macro-parentheses)

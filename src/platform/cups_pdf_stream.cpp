@@ -189,7 +189,7 @@ class StripDeflater {
             out[0] = filter_up;
             const std::uint8_t* bgra = stored_row(picture, y);
             if (y == 0) {
-                for (std::uint32_t x = 0; x < picture.width; ++x) {
+                for (std::size_t x = 0; x < picture.width; ++x) {
                     out[1 + 3 * x] = bgra[4 * x + 2];
                     out[2 + 3 * x] = bgra[4 * x + 1];
                     out[3 + 3 * x] = bgra[4 * x];
@@ -197,7 +197,7 @@ class StripDeflater {
                 continue;
             }
             const std::uint8_t* above = stored_row(picture, y - 1);
-            for (std::uint32_t x = 0; x < picture.width; ++x) {
+            for (std::size_t x = 0; x < picture.width; ++x) {
                 out[1 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x + 2] - above[4 * x + 2]);
                 out[2 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x + 1] - above[4 * x + 1]);
                 out[3 + 3 * x] = static_cast<std::uint8_t>(bgra[4 * x] - above[4 * x]);

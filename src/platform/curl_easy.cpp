@@ -29,7 +29,7 @@ bool append(SlistPtr& list, const std::string& line) {
     if (grown == nullptr)
         return false;
     // libcurl appended to the list it was given and answers its head.
-    list.release();
+    static_cast<void>(list.release());
     list.reset(grown);
     return true;
 }

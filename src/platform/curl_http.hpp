@@ -39,7 +39,7 @@ struct HttpResponse {
 
 struct HttpClientOptions {
     std::chrono::seconds timeout{15};
-    std::size_t body_limit = 4 * 1024 * 1024;
+    std::size_t body_limit = std::size_t{4} * 1024 * 1024;
     // Trusted instead of the system's certificates when given.
     std::optional<std::filesystem::path> ca_file;
 };

@@ -277,7 +277,7 @@ void ColorTransform::translate_bgra(std::span<std::uint8_t> pixels) const {
         std::uint8_t* out = chunk;
         for (std::size_t run = 0; run < firsts.size(); ++run) {
             if (converted[run] != firsts[run]) {
-                for (std::uint32_t i = 0; i < lengths[run]; ++i)
+                for (std::size_t i = 0; i < lengths[run]; ++i)
                     std::memcpy(out + 4 * i, &converted[run], 4);
             }
             out += 4 * std::size_t{lengths[run]};

@@ -68,6 +68,7 @@ Status spawn_detached(const std::vector<std::string>& argv_text) {
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (const std::string& argument : argv_text)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

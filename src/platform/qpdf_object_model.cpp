@@ -31,8 +31,7 @@ namespace platform {
 namespace {
 
 PdfObject wrap(QPDFObjectHandle object) {
-    return PdfObject(
-        std::make_shared<const PdfObject::Handle>(PdfObject::Handle{std::move(object)}));
+    return PdfObject(std::make_shared<const PdfObject::Handle>(PdfObject::Handle{object}));
 }
 
 std::string key_name(std::string_view key) {

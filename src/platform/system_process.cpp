@@ -153,6 +153,7 @@ Result<ProcessOutcome> run_process(const ProcessCommand& command, const ProcessL
     std::vector<std::string> texts{command.program};
     texts.insert(texts.end(), command.arguments.begin(), command.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);

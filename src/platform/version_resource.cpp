@@ -119,7 +119,7 @@ struct ResourceTree {
         if ((size - offset - 16) / 8 < count)
             return std::nullopt;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const auto item = read_at<8>(source, base + offset + 16 + i * 8);
+            const auto item = read_at<8>(source, base + offset + 16 + std::size_t{i} * 8);
             if (!item)
                 return std::nullopt;
             if (!id || le32(*item, 0) == *id)

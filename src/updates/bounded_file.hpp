@@ -15,6 +15,6 @@ struct BoundedRead {
 
 BoundedRead read_bounded(const std::filesystem::path& path, std::size_t limit);
 
-inline constexpr std::size_t max_record_bytes = 64 * 1024;
+inline constexpr std::size_t max_record_bytes = std::size_t{64} * 1024;
 
 }  // namespace updates

@@ -16,7 +16,7 @@ namespace windows_booth {
 
 namespace {
 
-constexpr std::size_t kCopyBuffer = 64 * 1024;
+constexpr std::size_t kCopyBuffer = std::size_t{64} * 1024;
 
 using Chosen = platform::DialogAnswer<std::filesystem::path>;
 using Picked = platform::DialogAnswer<std::vector<std::filesystem::path>>;

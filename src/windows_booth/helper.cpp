@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 6> kServedActions{
     "demo", "render", "import", "composite", "templateImport", "templateExport"};
 constexpr std::size_t kKeptErrorBytes = 65'536;
 // No answer comes near this; a helper that writes more is not answering.
-constexpr std::size_t kOutputCap = 16 * 1024 * 1024;
+constexpr std::size_t kOutputCap = std::size_t{16} * 1024 * 1024;
 
 bool served(std::string_view action) {
     return std::find(kServedActions.begin(), kServedActions.end(), action) != kServedActions.end();

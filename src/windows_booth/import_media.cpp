@@ -16,7 +16,7 @@ namespace windows_booth {
 
 namespace {
 
-constexpr std::size_t kCopyBuffer = 64 * 1024;
+constexpr std::size_t kCopyBuffer = std::size_t{64} * 1024;
 constexpr const char* kNotMedia = "Media must be a regular file up to 250 MB.";
 
 Result<std::uint64_t> checked_size(const std::filesystem::path& chosen) {

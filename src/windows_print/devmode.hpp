@@ -10,7 +10,7 @@
 namespace windows_print {
 
 inline constexpr std::size_t devmode_public_size = 220;
-inline constexpr std::size_t devmode_size_limit = 1024 * 1024;
+inline constexpr std::size_t devmode_size_limit = std::size_t{1024} * 1024;
 
 // Bytes that passed `dm`; the view does not own them.
 class Devmode {

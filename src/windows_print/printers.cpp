@@ -12,7 +12,7 @@
 namespace windows_print {
 namespace {
 
-constexpr std::size_t printer_information_limit = 16 * 1024 * 1024;
+constexpr std::size_t printer_information_limit = std::size_t{16} * 1024 * 1024;
 
 namespace status = platform::printer_status;
 

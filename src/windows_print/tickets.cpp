@@ -12,7 +12,7 @@
 namespace windows_print {
 namespace {
 
-constexpr std::size_t printer_information_limit = 16 * 1024 * 1024;
+constexpr std::size_t printer_information_limit = std::size_t{16} * 1024 * 1024;
 
 const char* const foreign_ticket =
     "The saved settings belong to a different printer or driver. Save Printer settings again.";
