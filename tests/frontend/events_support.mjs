@@ -159,8 +159,8 @@ export async function offerPrints(service, eventId, prints) {
 }
 
 // A page on the Events tab, signed in through the sign-in screen unless the host already is.
-export async function openEventsPage(browser, host, desktop, scripts = [], { signedIn = true } = {}) {
-  const tab = await openAccountPage(browser, host, desktop, { scripts, signedIn });
+export async function openEventsPage(browser, host, desktop, scripts = [], { signedIn = true, clock = false } = {}) {
+  const tab = await openAccountPage(browser, host, desktop, { scripts, signedIn, clock });
   await tab.getByRole('tab', { name: 'Events', exact: true }).click();
   await tab.locator('.cv-event-workspace').waitFor();
   return tab;
