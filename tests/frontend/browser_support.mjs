@@ -117,6 +117,7 @@ export const IN_FLIGHT_SCRIPT = `
     else quietAfter = answer;
   };
   window.__answered = () => underWay === 0 && quietAfter === answers;
+  window.__answerCount = () => answers;
   const plain = window.__corvanta.invoke;
   window.__corvanta.invoke = (cmd, args) => {
     underWay += 1;

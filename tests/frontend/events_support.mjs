@@ -109,6 +109,8 @@ async function inside(script, body) {
         serveSignedIn: (dialogs = []) => test.serve(dialogs, { args: desktop.hostArgs }),
       });
     } finally {
+      // Chromium writes below the world's home folder (its crash reports): it ends before the folder goes.
+      await test.browser.close();
       relayChild.stdin.end();
       files.kill('SIGKILL');
       desktop.close();

@@ -6,9 +6,20 @@
 // Shorter than the page's shortest interval, so that no poll comes round twice in one step.
 const STEP_MS = 250;
 
-// Until no call of the page is under way (real time; the default deadline bounds it).
+// Until no call of the page is under way, in real time. A chain of calls may take the back end a
+// while (the events throttle spaces its requests by a second), so the deadline is for the next
+// answer, not for the last.
 export async function answered(page) {
-  await page.waitForFunction(() => window.__answered(), null, { polling: 10 });
+  for (;;) {
+    const before = await page.evaluate(() => window.__answerCount());
+    try {
+      await page.waitForFunction(() => window.__answered(), null, { polling: 10 });
+      return;
+    } catch (error) {
+      const after = await page.evaluate(() => window.__answerCount());
+      if (error.name !== 'TimeoutError' || after === before) throw error;
+    }
+  }
 }
 
 export async function pageNow(page) {
