@@ -30,13 +30,14 @@ function spacedBy(starts, periodMs, slackMs) {
   return starts.slice(1).every((start, at) => Math.abs(start - starts[at] - periodMs) <= slackMs);
 }
 
-// The start of the first catalog round after `from`: the first event's call.
+// The start of the first catalog round after `from`: the first event's call, within a round and a
+// little more of page time.
 async function nextRound(tab, from) {
-  const firstCall = (at) =>
-    window.__calls.find((call) => call.cmd === 'live_events_catalog' && call.args.eventId === 'ev-1' && call.at > at)?.at;
-  const came = await advanceClockUntil(tab, firstCall, from, 25000);
-  if (!came) throw new Error('no catalog round came');
-  return tab.evaluate(firstCall, from);
+  const firstCall = (after) =>
+    window.__calls.find((call) => call.cmd === 'live_events_catalog' && call.args.eventId === 'ev-1' && call.at > after)?.at;
+  const at = await advanceClockUntil(tab, firstCall, from, 25000);
+  if (at === undefined) throw new Error('no catalog round came');
+  return at;
 }
 
 // The removals and tab changes before a measured spell happen a page second before it, so that

@@ -52,13 +52,14 @@ export async function advanceClock(page, ms) {
   for (let left = ms; left > 0; left -= STEP_MS) await step(page, Math.min(STEP_MS, left));
 }
 
-// Moves the held clock on until `predicate(arg)` holds in the page, by at most `limitMs`; answers
-// whether it came to hold.
-export async function advanceClockUntil(page, predicate, arg, limitMs) {
+// Moves the held clock on, by at most `limitMs`, until `probe(arg)` gives a value in the page;
+// answers that value, or undefined if none came.
+export async function advanceClockUntil(page, probe, arg, limitMs) {
   await answered(page);
   for (let moved = 0; moved < limitMs; moved += STEP_MS) {
-    if (await page.evaluate(predicate, arg)) return true;
+    const found = await page.evaluate(probe, arg);
+    if (found !== undefined) return found;
     await step(page, STEP_MS);
   }
-  return page.evaluate(predicate, arg);
+  return page.evaluate(probe, arg);
 }
