@@ -201,9 +201,11 @@ export async function signIn(page, desktop) {
 }
 
 // A new page on the host with the bridge and nothing standing in for the account; signed in
-// through the sign-in screen unless `signedIn` is false.
-export async function openAccountPage(browser, host, desktop, { signedIn = true, scripts = [] } = {}) {
+// through the sign-in screen unless `signedIn` is false. With `clock`, the page's timers and Date
+// follow a page clock (page_clock.mjs), still running with real time.
+export async function openAccountPage(browser, host, desktop, { signedIn = true, scripts = [], clock = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 790 } });
+  if (clock) await context.clock.install();
   await context.addInitScript(BRIDGE_SCRIPT);
   for (const script of scripts) await context.addInitScript(script);
   const page = await context.newPage();

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
+import { holdClock } from './page_clock.mjs';
 
 const require = createRequire(import.meta.url);
 
@@ -104,13 +105,30 @@ export const BRIDGE_SCRIPT = `
   } };`;
 
 // Counts, per command, the calls under way and the most that were ever under way at once.
+// window.__answered() says whether no call is under way and the page has run a few turns of its
+// event loop since the last answer, so that what an answer set off (a render, its effects, the next
+// call of a chain) has run too. The turns are messages, which no page clock holds back.
 export const IN_FLIGHT_SCRIPT = `
   window.__inFlight = {}; window.__maxInFlight = {};
+  let underWay = 0, answers = 0, quietAfter = 0;
+  const turns = new MessageChannel();
+  turns.port1.onmessage = ({ data: [answer, left] }) => {
+    if (left > 0) turns.port2.postMessage([answer, left - 1]);
+    else quietAfter = answer;
+  };
+  window.__answered = () => underWay === 0 && quietAfter === answers;
+  window.__answerCount = () => answers;
   const plain = window.__corvanta.invoke;
   window.__corvanta.invoke = (cmd, args) => {
+    underWay += 1;
     window.__inFlight[cmd] = (window.__inFlight[cmd] ?? 0) + 1;
     window.__maxInFlight[cmd] = Math.max(window.__maxInFlight[cmd] ?? 0, window.__inFlight[cmd]);
-    const settle = () => { window.__inFlight[cmd] -= 1; };
+    const settle = () => {
+      underWay -= 1;
+      window.__inFlight[cmd] -= 1;
+      answers += 1;
+      turns.port2.postMessage([answers, 4]);
+    };
     const answer = plain(cmd, args);
     answer.then(settle, settle);
     return answer;
@@ -127,8 +145,11 @@ export const SIGNED_IN_SCRIPT = `
     ? Promise.resolve({ profile: { id: 'u1', name: 'Test operator', email: 'operator@example.test' }, error: null })
     : bridged(cmd, args);`;
 
-export async function openPage(browser, host, viewport = { width: 1100, height: 790 }, scripts = []) {
+// With `clock`, the page's timers and Date follow a page clock (page_clock.mjs), held once the
+// shell is ready.
+export async function openPage(browser, host, viewport = { width: 1100, height: 790 }, scripts = [], { clock = false } = {}) {
   const context = await browser.newContext({ viewport });
+  if (clock) await context.clock.install();
   await context.addInitScript(BRIDGE_SCRIPT);
   await context.addInitScript(SIGNED_IN_SCRIPT);
   for (const script of scripts) await context.addInitScript(script);
@@ -137,6 +158,7 @@ export async function openPage(browser, host, viewport = { width: 1100, height: 
   await page.goto(`${host.base}/index.html`);
   await page.getByRole('tablist', { name: 'Print navigation' }).waitFor();
   await page.waitForFunction(() => document.querySelector('main.workspace')?.getAttribute('aria-busy') === 'false');
+  if (clock) await holdClock(page);
   return page;
 }
 

@@ -109,6 +109,8 @@ async function inside(script, body) {
         serveSignedIn: (dialogs = []) => test.serve(dialogs, { args: desktop.hostArgs }),
       });
     } finally {
+      // Chromium writes below the world's home folder (its crash reports): it ends before the folder goes.
+      await test.browser.close();
       relayChild.stdin.end();
       files.kill('SIGKILL');
       desktop.close();
@@ -159,8 +161,8 @@ export async function offerPrints(service, eventId, prints) {
 }
 
 // A page on the Events tab, signed in through the sign-in screen unless the host already is.
-export async function openEventsPage(browser, host, desktop, scripts = [], { signedIn = true } = {}) {
-  const tab = await openAccountPage(browser, host, desktop, { scripts, signedIn });
+export async function openEventsPage(browser, host, desktop, scripts = [], { signedIn = true, clock = false } = {}) {
+  const tab = await openAccountPage(browser, host, desktop, { scripts, signedIn, clock });
   await tab.getByRole('tab', { name: 'Events', exact: true }).click();
   await tab.locator('.cv-event-workspace').waitFor();
   return tab;

@@ -6,7 +6,8 @@
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
-import { BRIDGE_SCRIPT, check, openPage, runBrowserTest, SHELL_TIMERS } from './browser_support.mjs';
+import { BRIDGE_SCRIPT, check, IN_FLIGHT_SCRIPT, openPage, runBrowserTest, SHELL_TIMERS } from './browser_support.mjs';
+import { advanceClock, answered } from './page_clock.mjs';
 
 const [testHost, frontendDir, shots] = process.argv.slice(2);
 const IDLE_MS = 10000;
@@ -282,13 +283,14 @@ async function settingsDialog(browser, host) {
   await page.context().close();
 }
 
+// Ten seconds of page time on each tab, once the calls the click set off are answered.
 async function idlePolls(browser, host) {
-  const page = await openPage(browser, host);
-  await page.waitForTimeout(500); // the panels' own mount calls
+  const page = await openPage(browser, host, undefined, [IN_FLIGHT_SCRIPT], { clock: true });
   for (const name of ['Manual', 'Watch folder', 'Events', 'Assistant', 'History', 'Printer presets']) {
     await page.getByRole('tab', { name, exact: true }).click();
+    await answered(page);
     const before = await page.evaluate(() => window.__calls.length);
-    await page.waitForTimeout(IDLE_MS);
+    await advanceClock(page, IDLE_MS);
     const asked = await page.evaluate((from) => window.__calls.slice(from).map((c) => c.cmd), before);
     const calls = asked.filter((cmd) => !SHELL_TIMERS.has(cmd));
     // Only the idle hot folder's poll, every four seconds: at most three calls in ten seconds.

@@ -1,21 +1,24 @@
-// The hot-folder poll over an idle minute: 15 requests while stopped, 60 while monitoring, never
-// two at once, and nothing else asked meanwhile.
+// The hot-folder poll over an idle minute of page time: 15 requests while stopped, 60 while
+// monitoring, never two at once, and nothing else asked meanwhile.
 //
 // usage: node watch_folder_poll_test.mjs <corvanta-test-host> <frontend folder> <screenshot folder>
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { check, IN_FLIGHT_SCRIPT, ipc, openPage, runBrowserTest, savePreset, SHELL_TIMERS } from './browser_support.mjs';
+import { advanceClock, answered, pageNow } from './page_clock.mjs';
 
 const [testHost, frontendDir] = process.argv.slice(2);
 const SETTINGS = { media: 'na_index-4x6-ext_6x8in', 'print-color-mode': 'color', 'orientation-requested': '3', copies: '1' };
 const MINUTE_MS = 60000;
 
-// The calls of one minute from now, by command.
+// The calls of the minute after now, by command; what was asked at this instant of the held clock
+// came before it.
 async function minuteOfCalls(page) {
-  const from = await page.evaluate(() => performance.now());
-  await page.waitForTimeout(MINUTE_MS + 200);
+  await answered(page);
+  const from = await pageNow(page);
+  await advanceClock(page, MINUTE_MS);
   return page.evaluate(
-    ([start, end]) => window.__calls.filter((c) => c.at >= start && c.at < end).map((c) => c.cmd),
+    ([start, end]) => window.__calls.filter((c) => c.at > start && c.at <= end).map((c) => c.cmd),
     [from, from + MINUTE_MS],
   );
 }
@@ -38,7 +41,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   await ipc(host, 'save_automation_config', {
     config: { presetId: preset.id, presetIds: [preset.id], incomingFolder: incoming, sentFolder: sent, includeExisting: false },
   });
-  const page = await openPage(browser, host, undefined, [IN_FLIGHT_SCRIPT]);
+  const page = await openPage(browser, host, undefined, [IN_FLIGHT_SCRIPT], { clock: true });
   await page.getByRole('tab', { name: 'Watch folder' }).click();
   checkMinute(await minuteOfCalls(page), 15, 1, 'stopped');
 
@@ -47,6 +50,7 @@ runBrowserTest(testHost, frontendDir, async ({ browser, serve, temp }) => {
   checkMinute(await minuteOfCalls(page), 60, 2, 'monitoring');
   const most = await page.evaluate(() => window.__maxInFlight.get_automation_state);
   check(most === 1, `never two polls at once (${most})`);
+  await page.clock.resume();
   await page.locator('#panel-automated').getByRole('button', { name: 'Stop monitoring' }).click();
   await page.locator('#panel-automated').getByRole('button', { name: 'Start monitoring & printing' }).waitFor();
 });
