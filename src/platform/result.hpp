@@ -8,11 +8,13 @@ struct Error {
     std::string text;
 };
 
-inline Error fail(std::string text) { return Error{std::move(text)}; }
+inline Error fail(std::string text) {
+    return Error{std::move(text)};
+}
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -31,13 +33,13 @@ public:
     const std::string& error() const& { return std::get<1>(state_).text; }
     std::string error() && { return std::move(std::get<1>(state_).text); }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error.text)), failed_(true) {}
 
@@ -48,17 +50,19 @@ public:
     const std::string& error() const& { return error_; }
     std::string error() && { return std::move(error_); }
 
-private:
+  private:
     std::string error_;
     bool failed_ = false;
 };
 
 using Status = Result<void>;
 
-// Passes a failure up unchanged; otherwise yields the value (GNU statement expression, g++ and clang).
-#define TRY(...)                                                     \
-    ({                                                               \
-        auto&& try_result_ = (__VA_ARGS__);                          \
-        if (!try_result_) return ::Error{std::move(try_result_).error()}; \
-        std::move(try_result_).take();                               \
+// Passes a failure up unchanged; otherwise yields the value (GNU statement expression, g++ and
+// clang).
+#define TRY(...)                                            \
+    ({                                                      \
+        auto&& try_result_ = (__VA_ARGS__);                 \
+        if (!try_result_)                                   \
+            return ::Error{std::move(try_result_).error()}; \
+        std::move(try_result_).take();                      \
     })

@@ -12,9 +12,9 @@
 
 #include "native/page_rule.hpp"
 #include "native/validate_file.hpp"
+#include "platform/chunked_png.hpp"
 #include "platform/file_read.hpp"
 #include "platform/jpeg_decoder.hpp"
-#include "platform/chunked_png.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/qpdf_page_units.hpp"
 #include "platform/system_error.hpp"

@@ -2,7 +2,8 @@
 
 namespace windows_print {
 
-// Sheet geometry of a device context: millimetres from the sheet's top-left corner, and dots per inch.
+// Sheet geometry of a device context: millimetres from the sheet's top-left corner, and dots per
+// inch.
 struct Paper {
     double width_mm = 0;
     double height_mm = 0;

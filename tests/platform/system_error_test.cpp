@@ -1,7 +1,7 @@
 #include "platform/system_error.hpp"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 TEST(SystemErrorText, NamesTheMessageAndTheCode) {
     EXPECT_EQ(platform::system_error_text(ENOENT), "No such file or directory (os error 2)");
