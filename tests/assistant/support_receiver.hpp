@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 
 namespace receiver_test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
 #include "session_state.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
+#include "support/manual_session.hpp"
+#include "support/received_jobs.hpp"
 #include "support/test_host.hpp"
-#include "windows_print/received_jobs.hpp"
 
 namespace {
 

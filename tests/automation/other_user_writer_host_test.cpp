@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
 #include "session_state.hpp"
+#include "support/manual_session.hpp"
 #include "support/other_user.hpp"
 #include "support/pdf_file.hpp"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 
 namespace automation_test {
 

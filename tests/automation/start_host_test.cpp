@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "scratch.hpp"
 #include "session_state.hpp"
+#include "support/manual_session.hpp"
 #include "support/plain_writer.hpp"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "booth/support_library.hpp"
 #include "booth/support_served_host.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "platform/png_codec.hpp"
 #include "support/file_content.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

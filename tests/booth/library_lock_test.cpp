@@ -11,7 +11,7 @@
 
 #include "booth/support_library.hpp"
 #include "booth/support_served_host.hpp"
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 #include "support/running_print.hpp"
 #include "support/temp_folder.hpp"
 

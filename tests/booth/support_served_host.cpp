@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "booth/support_library.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
+#include "support/manual_session.hpp"
 
 namespace booth_test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/received_jobs.hpp"
 #include "support/temp_folder.hpp"
-#include "windows_print/received_jobs.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "rig/test_printers.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "calibration/ruler.hpp"
 #include "calibration_commands/dialog_answers.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "support/file_content.hpp"
 #include "support/folder_files.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

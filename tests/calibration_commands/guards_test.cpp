@@ -15,7 +15,7 @@
 #include "main/print_bridge.hpp"
 #include "main/print_job_flow.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
-#include "native/await_task.hpp"
+#include "support/await_task.hpp"
 #include "support/folder_files.hpp"
 
 namespace {

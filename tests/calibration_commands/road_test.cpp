@@ -7,10 +7,10 @@
 
 #include "calibration/ruler.hpp"
 #include "calibration_commands/dialog_answers.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "support/file_content.hpp"
-#include "windows_print/received_jobs.hpp"
+#include "support/manual_session.hpp"
+#include "support/received_jobs.hpp"
 
 namespace {
 

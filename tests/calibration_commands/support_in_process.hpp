@@ -7,7 +7,7 @@
 #include <string>
 
 #include "main/command_handler.hpp"
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 #include "support/test_host.hpp"
 
 namespace calibration_support {

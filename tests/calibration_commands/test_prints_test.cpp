@@ -8,8 +8,8 @@
 
 #include "calibration/ruler.hpp"
 #include "calibration_commands/dialog_answers.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "support/account_rig.hpp"
+#include "support/manual_session.hpp"
 #include "support/signed_in_host.hpp"
 
 namespace sheet_print_fixture {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "native/await_task.hpp"
 #include "native/fake_engine.hpp"
 #include "native/preview_fixtures.hpp"
 #include "print_flow/flow_fixtures.hpp"
+#include "support/await_task.hpp"
 
 namespace {
 

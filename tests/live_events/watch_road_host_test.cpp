@@ -26,8 +26,8 @@
 #include "support/file_content.hpp"
 #include "support/file_host_rig.hpp"
 #include "support/preset_json.hpp"
+#include "support/received_jobs.hpp"
 #include "support/signed_in_host.hpp"
-#include "windows_print/received_jobs.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "live_events/intake.hpp"
 #include "live_events/lease.hpp"
-#include "native/await_task.hpp"
+#include "support/await_task.hpp"
 #include "support/file_content.hpp"
 #include "support/temp_folder.hpp"
 

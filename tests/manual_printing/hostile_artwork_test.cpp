@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
 #include "support/hostile_pdf.hpp"
+#include "support/manual_session.hpp"
 #include "support/test_host.hpp"
 
 namespace {

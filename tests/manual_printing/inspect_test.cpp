@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

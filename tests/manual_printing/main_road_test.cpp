@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 #include "support/plain_writer.hpp"
 
 namespace {

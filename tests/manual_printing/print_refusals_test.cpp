@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "rig/test_printers.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
 #include "main/startup.hpp"
-#include "manual_printing/support_manual_session.hpp"
 #include "support/held_settings_dialogs.hpp"
+#include "support/manual_session.hpp"
 #include "support/test_host.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "await_task.hpp"
 #include "fake_engine.hpp"
+#include "support/await_task.hpp"
 
 namespace {
 

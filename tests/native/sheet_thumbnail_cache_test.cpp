@@ -11,10 +11,10 @@
 #include <memory>
 #include <thread>
 
-#include "await_task.hpp"
 #include "fake_engine.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "preview_fixtures.hpp"
+#include "support/await_task.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {

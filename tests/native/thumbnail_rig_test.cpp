@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "await_task.hpp"
 #include "native/sheet_thumbnail_cache.hpp"
 #include "native/thumbnail.hpp"
 #include "native/validate_thumbnail_png.hpp"
@@ -14,8 +13,9 @@
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
 #include "print_flow/rig_tickets.hpp"
+#include "support/await_task.hpp"
+#include "support/received_jobs.hpp"
 #include "windows_print/printers.hpp"
-#include "windows_print/received_jobs.hpp"
 #include "windows_print/solid_pdf.hpp"
 #include "windows_print/windows_engine.hpp"
 

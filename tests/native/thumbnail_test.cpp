@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "await_task.hpp"
 #include "fake_engine.hpp"
 #include "preview_fixtures.hpp"
+#include "support/await_task.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {

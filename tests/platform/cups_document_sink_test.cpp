@@ -10,8 +10,8 @@
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"
 #include "platform/worker_pool.hpp"
+#include "support/received_jobs.hpp"
 #include "support/temp_folder.hpp"
-#include "windows_print/received_jobs.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "native/validate_thumbnail_png.hpp"
+#include "support/manual_session.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "main/print_bridge.hpp"
 #include "main/startup.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 #include "support/test_host.hpp"
 
 namespace {

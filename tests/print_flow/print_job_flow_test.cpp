@@ -15,10 +15,10 @@
 
 #include "assistant/preset_signature.hpp"
 #include "flow_fixtures.hpp"
-#include "native/await_task.hpp"
 #include "native/fake_engine.hpp"
 #include "native/preview_fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/await_task.hpp"
 #include "support/plain_writer.hpp"
 
 namespace {

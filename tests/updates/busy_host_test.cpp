@@ -8,8 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "manual_printing/support_manual_session.hpp"
 #include "support/file_content.hpp"
+#include "support/manual_session.hpp"
 #include "support/running_print.hpp"
 #include "updates/support_update_host.hpp"
 

@@ -1,4 +1,4 @@
-#include "manual_printing/support_manual_session.hpp"
+#include "support/manual_session.hpp"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "color/profile_store.hpp"
 #include "json/record.hpp"
 #include "support/pdf_file.hpp"
-#include "windows_print/received_jobs.hpp"
+#include "support/received_jobs.hpp"
 
 namespace manual {
 namespace {
