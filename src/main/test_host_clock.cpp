@@ -10,9 +10,10 @@ std::optional<CommandReply> answer_clock_request(platform::ManualClock* clock,
     if (clock == nullptr || request.command != advance_clock_command)
         return std::nullopt;
     const auto milliseconds = request.arguments.find("milliseconds");
-    if (milliseconds == request.arguments.end() || !milliseconds->is_number_unsigned())
+    if (milliseconds == request.arguments.end() || !milliseconds->is_number_integer() ||
+        milliseconds->get<std::int64_t>() < 0)
         return CommandReply(fail("advance_clock needs \"milliseconds\", a whole number from 0"));
-    clock->advance(std::chrono::milliseconds(milliseconds->get<std::uint64_t>()));
+    clock->advance(std::chrono::milliseconds(milliseconds->get<std::int64_t>()));
     return CommandReply(nlohmann::json(nullptr));
 }
 
