@@ -1,8 +1,5 @@
 #include "automation/run_loop.hpp"
 
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <memory>
 #include <utility>
 
@@ -11,6 +8,7 @@
 #include "automation/folder_guard.hpp"
 #include "automation/freeze.hpp"
 #include "automation/writer_check.hpp"
+#include "platform/async_clock.hpp"
 #include "state/ids.hpp"
 
 namespace automation {
@@ -88,11 +86,7 @@ class Run {
         return {};
     }
 
-    platform::Task<void> pause() {
-        boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
-        timer.expires_after(run_.interval);
-        co_await timer.async_wait(boost::asio::use_awaitable);
-    }
+    platform::Task<void> pause() { return run_.runtime->clock().wait_for(run_.interval); }
 
     platform::Task<::Status> turn() {
         CO_TRY_STATUS(guard_.validate());

@@ -1,9 +1,6 @@
 #include "events_api/events_client.hpp"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-
+#include "platform/async_clock.hpp"
 #include "state/ids.hpp"
 
 namespace events_api {
@@ -32,11 +29,9 @@ platform::Task<Result<auth::EventsAnswer>> throttled_request(
     auto waiting = clock.lock.wait();
     const platform::AsyncLock::Guard held = co_await std::move(waiting);
     // The wait is a timer, not a sleeping pool thread: a 65 s pause must not use up the pool.
-    if (clock.next_start > std::chrono::steady_clock::now()) {
-        boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor,
-                                        clock.next_start);
-        boost::system::error_code ignored;
-        co_await timer.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
+    if (clock.next_start > runtime.clock().now()) {
+        auto pausing = runtime.clock().wait_until(clock.next_start);
+        co_await std::move(pausing);
     }
     auto job = [account = std::move(account), path = std::move(path), expected_account,
                 acknowledge] {
@@ -47,7 +42,7 @@ platform::Task<Result<auth::EventsAnswer>> throttled_request(
     const bool rate_limited =
         sent && !sent->answer && sent->answer.error().find("rate limit") != std::string::npos;
     clock.next_start =
-        std::chrono::steady_clock::now() +
+        runtime.clock().now() +
         (rate_limited
              ? std::chrono::duration_cast<std::chrono::milliseconds>(pause_after_rate_limit)
              : spacing_after_request);

@@ -19,11 +19,11 @@ namespace events_api {
 inline constexpr auto spacing_after_request = std::chrono::milliseconds(1100);
 inline constexpr auto pause_after_rate_limit = std::chrono::seconds(65);
 
-// One per process: the earliest moment the next request may start, and the lock that holds it
-// across a whole request.
+// One per process: the earliest moment the next request may start, on the run time's clock, and
+// the lock that holds it across a whole request.
 struct Throttle {
     platform::AsyncLock lock;
-    std::chrono::steady_clock::time_point next_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point next_start{};
 };
 
 Throttle& throttle();

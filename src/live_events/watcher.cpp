@@ -5,13 +5,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "json/record.hpp"
 #include "live_events/fair_turns.hpp"
 #include "live_events/intake.hpp"
+#include "platform/async_clock.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
@@ -60,9 +57,8 @@ class Watcher {
             for (int tick = 0; tick < wait_ticks; ++tick) {
                 if (stopped())
                     co_return Status{};
-                boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
-                timer.expires_after(run_.tick);
-                co_await timer.async_wait(boost::asio::use_awaitable);
+                auto ticking = run_.pool->clock().wait_for(run_.tick);
+                co_await std::move(ticking);
             }
         }
         co_return Status{};

@@ -16,6 +16,7 @@
 #include "main/frontend_server.hpp"
 #include "main/start_automation.hpp"
 #include "main/startup.hpp"
+#include "main/test_host_clock.hpp"
 #include "main/test_host_file_calls.hpp"
 #include "main/test_host_options.hpp"
 #include "main/test_host_protocol.hpp"
@@ -37,7 +38,10 @@ Result<std::shared_ptr<app::ScriptedDialogs>> dialogs_for(const app::TestHostOpt
     return app::ScriptedDialogs::from_text("");
 }
 
-app::CommandReply invoke_and_wait(app::CommandHandler& handler, app::HostRequest request) {
+app::CommandReply invoke_and_wait(app::CommandHandler& handler, platform::ManualClock* clock,
+                                  app::HostRequest request) {
+    if (auto advanced = app::answer_clock_request(clock, request))
+        return std::move(*advanced);
     std::promise<app::CommandReply> answered;
     auto answer = answered.get_future();
     handler.invoke(std::move(request.command), std::move(request.arguments),
@@ -46,11 +50,15 @@ app::CommandReply invoke_and_wait(app::CommandHandler& handler, app::HostRequest
 }
 
 // POST /ipc of --serve: the same request and answer lines as standard input.
-app::RequestAnswerer answer_over_http(app::CommandHandler& handler) {
-    return [&handler](std::string line, std::function<void(std::string)> done) {
+app::RequestAnswerer answer_over_http(app::CommandHandler& handler, platform::ManualClock* clock) {
+    return [&handler, clock](std::string line, std::function<void(std::string)> done) {
         auto request = app::parse_request_line(line);
         if (!request) {
             done(app::answer_line(fail(request.error())));
+            return;
+        }
+        if (auto advanced = app::answer_clock_request(clock, *request)) {
+            done(app::answer_line(*advanced));
             return;
         }
         handler.invoke(
@@ -94,7 +102,7 @@ class InputLines {
     std::size_t scanned_ = 0;
 };
 
-void serve_lines(app::CommandHandler& handler) {
+void serve_lines(app::CommandHandler& handler, platform::ManualClock* clock) {
     InputLines input;
     std::string line;
     while (input.next(line)) {
@@ -102,7 +110,7 @@ void serve_lines(app::CommandHandler& handler) {
             continue;
         auto request = app::parse_request_line(line);
         const app::CommandReply reply =
-            request ? invoke_and_wait(handler, std::move(*request)) : fail(request.error());
+            request ? invoke_and_wait(handler, clock, std::move(*request)) : fail(request.error());
         std::cout << app::answer_line(reply) << '\n' << std::flush;
     }
 }
@@ -120,6 +128,16 @@ Status count_file_calls(const app::TestHostOptions& options) {
         return fail(files.error());
     app::use_automation_file_system(*std::move(files).take().release());
     return {};
+}
+
+// The steady clock, or with --manual-clock one that only the tests move on.
+std::unique_ptr<platform::AsyncClock> run_time_clock(const app::TestHostOptions& options,
+                                                     platform::ManualClock*& manual) {
+    if (!options.manual_clock)
+        return platform::steady_async_clock();
+    auto clock = std::make_unique<platform::ManualClock>();
+    manual = clock.get();
+    return clock;
 }
 
 }  // namespace
@@ -149,7 +167,9 @@ int main(int argc, char** argv) {
         return kStartupFailed;
     }
 
-    auto runtime = std::make_shared<platform::AsyncRuntime>();
+    // Owned by the run time, which outlives every request that advances it.
+    platform::ManualClock* manual_clock = nullptr;
+    auto runtime = std::make_shared<platform::AsyncRuntime>(run_time_clock(*options, manual_clock));
     app::start_update_checks(**backend, *runtime);
     app::CommandHandler handler({runtime, *backend, *dialogs,
                                  std::make_shared<app::ScriptedDocumentOpener>(*dialogs),
@@ -157,14 +177,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::FrontendServer> server;
     if (options->serve_port) {
         auto served = app::serve_frontend(*options->serve_port, app::embedded_asset_table(),
-                                          answer_over_http(handler));
+                                          answer_over_http(handler, manual_clock));
         if (!served) {
             print_error(served.error());
             return kStartupFailed;
         }
         server = std::move(served).take();
     }
-    serve_lines(handler);
+    serve_lines(handler, manual_clock);
     // Before the server waits for its requests: a sign-in or an update download among them ends
     // first, as in the window application, which stops them as soon as its window is gone.
     app::on_exit_requested(**backend);

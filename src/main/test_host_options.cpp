@@ -18,6 +18,15 @@ Result<std::uint16_t> port_of(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+Result<long> stall_seconds_of(std::string_view text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 60)
+        return fail("--update-stall-seconds needs seconds from 1 to 60, not \"" +
+                    std::string(text) + "\"");
+    return value;
+}
+
 Result<std::uint64_t> call_number_of(std::string_view option, std::string_view text) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,10 +62,12 @@ Status take_update_option(TestHostOptions& options, std::string_view option,
         options.update_pubkey = value;
     else if (option == "--installer-runner")
         options.installer_runner = std::filesystem::path(value);
+    else if (option == "--update-stall-seconds")
+        options.update_stall_seconds = TRY(stall_seconds_of(value));
     else
         return fail(
-            "use --update-endpoint URL (at most twice), --update-ca FILE or "
-            "--update-pubkey TEXT, not \"" +
+            "use --update-endpoint URL (at most twice), --update-ca FILE, --update-pubkey TEXT or "
+            "--update-stall-seconds N, not \"" +
             std::string(option) + "\"");
     return {};
 }
@@ -70,6 +81,8 @@ updates::UpdateSettings test_host_update_settings(const TestHostOptions& options
         settings.endpoints.emplace_back(kUnreachableEndpoint);
     settings.ca_file = options.update_ca;
     settings.installer_runner = options.installer_runner;
+    if (options.update_stall_seconds)
+        settings.download_stall = std::chrono::seconds(*options.update_stall_seconds);
     if (options.update_pubkey)
         settings.pubkey = options.update_pubkey->empty() ? std::nullopt : options.update_pubkey;
     return settings;
@@ -87,6 +100,10 @@ Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view
     TestHostOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
+        if (option == "--manual-clock") {
+            options.manual_clock = true;
+            continue;
+        }
         if (!known_option(option))
             return fail("unknown option \"" + std::string(option) +
                         "\"; use --data-dir DIR, --dialogs FILE, --serve PORT, --cloud-api "

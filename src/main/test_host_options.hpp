@@ -7,8 +7,10 @@
 // --kill-after-file-call N end the host by SIGKILL at a run's Nth file call, and
 // --file-call-log FILE lists those calls. --update-endpoint URL (given twice: the first, then the
 // second manifest address), --update-ca FILE (trust only its roots), --update-pubkey TEXT ("" for
-// no key) and --installer-runner PROGRAM (started in front of a downloaded installer, with its
-// arguments).
+// no key), --update-stall-seconds N (a download stalls after N seconds below its least speed
+// instead of a minute) and --installer-runner PROGRAM (started in front of a downloaded
+// installer, with its arguments). --manual-clock: the run time's time moves only when a test
+// advances it (main/test_host_clock.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,6 +39,8 @@ struct TestHostOptions {
     std::optional<std::filesystem::path> update_ca;
     std::optional<std::string> update_pubkey;
     std::optional<std::filesystem::path> installer_runner;
+    std::optional<long> update_stall_seconds;
+    bool manual_clock = false;
 };
 
 Result<TestHostOptions> parse_test_host_options(std::span<const std::string_view> arguments);

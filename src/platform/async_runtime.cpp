@@ -2,13 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/async_clock.hpp"
+
 namespace platform {
 
 namespace asio = boost::asio;
 
 AsyncRuntime::AsyncRuntime(std::size_t worker_threads, std::size_t blocking_threads)
+    : AsyncRuntime(steady_async_clock(), worker_threads, blocking_threads) {}
+
+AsyncRuntime::AsyncRuntime(std::unique_ptr<AsyncClock> clock, std::size_t worker_threads,
+                           std::size_t blocking_threads)
     : keep_running_(asio::make_work_guard(io_)),
-      blocking_(std::max<std::size_t>(1, blocking_threads)) {
+      blocking_(std::max<std::size_t>(1, blocking_threads)),
+      clock_(std::move(clock)) {
     const std::size_t count = std::max<std::size_t>(1, worker_threads);
     workers_.reserve(count);
     for (std::size_t i = 0; i < count; ++i)

@@ -2,9 +2,11 @@
 // The run time every subsystem shares: a few worker threads serving one io_context for commands
 // and asynchronous tasks, and a separate blocking pool for work that waits on the system (print
 // engine, printer enumeration, dialogs, credential store, downloads, large hashes), so that such
-// work never occupies a worker.
+// work never occupies a worker. Its clock (platform/async_clock.hpp) is the time every timer of
+// the tasks waits on.
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,18 +28,23 @@ namespace platform {
 template <class T>
 using Task = boost::asio::awaitable<T>;
 
+class AsyncClock;
+
 class AsyncRuntime {
   public:
     using Executor = boost::asio::io_context::executor_type;
     using BlockingExecutor = boost::asio::thread_pool::executor_type;
 
     AsyncRuntime(std::size_t worker_threads = 4, std::size_t blocking_threads = 8);
+    AsyncRuntime(std::unique_ptr<AsyncClock> clock, std::size_t worker_threads = 4,
+                 std::size_t blocking_threads = 8);
     AsyncRuntime(const AsyncRuntime&) = delete;
     AsyncRuntime& operator=(const AsyncRuntime&) = delete;
     ~AsyncRuntime();
 
     Executor executor() { return io_.get_executor(); }
     BlockingExecutor blocking_executor() { return blocking_.get_executor(); }
+    AsyncClock& clock() { return *clock_; }
 
     // Starts a task on the workers and returns at once. Tasks answer failures as values; an
     // exception escaping one is a defect and ends the process.
@@ -53,6 +60,8 @@ class AsyncRuntime {
     std::vector<std::thread> workers_;
     boost::asio::thread_pool blocking_;
     bool stopped_ = false;
+    // Last, so that waits it still holds end while the io_context exists.
+    std::unique_ptr<AsyncClock> clock_;
 };
 
 // How the run time describes a task or blocking job that failed by throwing instead of answering.

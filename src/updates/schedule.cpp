@@ -1,35 +1,29 @@
 #include "updates/schedule.hpp"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-
+#include "platform/async_clock.hpp"
 #include "updates/check.hpp"
 
 namespace updates {
 
 namespace {
 
-// The steady clock; waits end early, and the loop notices, when the runtime stops.
-class SteadyClock {
+// The run time's clock in the schedule's terms; waits end early, and the loop notices, when the
+// runtime stops.
+class RuntimeClock {
   public:
-    explicit SteadyClock(platform::AsyncRuntime::Executor executor) : timer_(executor) {}
-    AutomaticCheckSchedule::Duration now() const {
-        return std::chrono::steady_clock::now().time_since_epoch();
-    }
+    explicit RuntimeClock(platform::AsyncClock& clock) : clock_(clock) {}
+    AutomaticCheckSchedule::Duration now() const { return clock_.now().time_since_epoch(); }
     platform::Task<void> wait_until(AutomaticCheckSchedule::Duration due) {
-        timer_.expires_at(std::chrono::steady_clock::time_point(due));
-        boost::system::error_code ignored;
-        co_await timer_.async_wait(
-            boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
+        return clock_.wait_until(platform::AsyncClock::TimePoint(due));
     }
 
   private:
-    boost::asio::steady_timer timer_;
+    platform::AsyncClock& clock_;
 };
 
 platform::Task<void> run_automatic_checks(std::shared_ptr<Runtime> runtime,
                                           std::shared_ptr<platform::AsyncRuntime> async) {
-    SteadyClock clock(async->executor());
+    RuntimeClock clock(async->clock());
     std::function<platform::Task<void>()> run_check = [runtime, async]() -> platform::Task<void> {
         // The check publishes its own outcome.
         (void)co_await check(runtime, async);

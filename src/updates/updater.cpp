@@ -14,9 +14,8 @@ namespace updates {
 
 namespace {
 
-// Below 1 KiB/s over a minute the download counts as stalled.
+// Below 1 KiB/s over the settings' stall time the download counts as stalled.
 constexpr long kStallBytesPerSecond = 1024;
-constexpr long kStallSeconds = 60;
 
 bool two_digits(std::string_view text, std::size_t at, int low, int high) {
     if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
@@ -137,17 +136,23 @@ Result<std::optional<UpdateDescription>> Updater::check(const std::atomic<bool>*
     return fail(std::move(last_failure));
 }
 
+platform::HttpsRequest Updater::installer_request(const UpdateDescription& update,
+                                                  const ChunkCallback& on_chunk,
+                                                  const std::atomic<bool>* stop) const {
+    return {.url = update.url,
+            .ca_file = settings_.ca_file,
+            .headers = {"Accept: application/octet-stream"},
+            .max_bytes = max_installer_bytes,
+            .stall_bytes_per_second = kStallBytesPerSecond,
+            .stall_seconds = static_cast<long>(settings_.download_stall.count()),
+            .stop = stop,
+            .on_chunk = on_chunk};
+}
+
 Result<std::string> Updater::download(const UpdateDescription& update,
                                       const ChunkCallback& on_chunk,
                                       const std::atomic<bool>* stop) const {
-    platform::HttpsRequest request{.url = update.url,
-                                   .ca_file = settings_.ca_file,
-                                   .headers = {"Accept: application/octet-stream"},
-                                   .max_bytes = max_installer_bytes,
-                                   .stall_bytes_per_second = kStallBytesPerSecond,
-                                   .stall_seconds = kStallSeconds,
-                                   .stop = stop,
-                                   .on_chunk = on_chunk};
+    const platform::HttpsRequest request = installer_request(update, on_chunk, stop);
     std::string bytes = TRY(platform::https_get(request));
     // Without a key the signature test is left to the caller, which refuses the channel.
     if (settings_.pubkey)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/https_download.hpp"
 #include "platform/result.hpp"
 
 namespace updates {
@@ -22,6 +23,8 @@ struct UpdateSettings {
     std::string install_mode = "passive";
     // Put in front of the installer when it is started; the test host's only.
     std::optional<std::filesystem::path> installer_runner{};
+    // How long the installer download may stay below 1 KiB/s; the test host's may be shorter.
+    std::chrono::seconds download_stall{60};
 };
 
 struct UpdateDescription {
@@ -45,11 +48,15 @@ class Updater {
     // None when no newer version is offered; fails when no endpoint gave a valid manifest.
     Result<std::optional<UpdateDescription>> check(const std::atomic<bool>* stop) const;
 
+    // The transfer that download() makes of the offer.
+    platform::HttpsRequest installer_request(const UpdateDescription& update,
+                                             const ChunkCallback& on_chunk,
+                                             const std::atomic<bool>* stop) const;
+
     // The whole installer; fails on any transfer or status fault and on a signature that does not
     // hold (with a configured key).
-    Result<std::string> download(const UpdateDescription& update,
-                                               const ChunkCallback& on_chunk,
-                                               const std::atomic<bool>* stop) const;
+    Result<std::string> download(const UpdateDescription& update, const ChunkCallback& on_chunk,
+                                 const std::atomic<bool>* stop) const;
 
   private:
     explicit Updater(UpdateSettings settings, std::chrono::seconds timeout)

@@ -6,8 +6,12 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
+#include "platform/async_clock.hpp"
 #include "support/account_rig.hpp"
 
 namespace {
@@ -44,6 +48,8 @@ class EventsClient : public ::testing::Test {
     }
 
     void SetUp() override {
+        // The throttle is the process's; what an earlier test left there ran on another clock.
+        events_api::throttle().next_start = {};
         rig.server().reset();
         rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
                          R"(","refresh_token":"rt-stored"})");
@@ -58,10 +64,20 @@ class EventsClient : public ::testing::Test {
 
     using EventsPage = events_api::Answer<events_api::Page<events_api::ApiEvent>>;
 
-    Result<EventsPage> events_page(std::uint32_t page) {
-        return run(runtime,
-                   events_api::request<events_api::Page<events_api::ApiEvent>>(
-                       runtime, account, events_api::events_path(page), std::nullopt, false));
+    Result<EventsPage> events_page(std::uint32_t page) { return events_page(runtime, page); }
+    Result<EventsPage> events_page(platform::AsyncRuntime& on, std::uint32_t page) {
+        return *run(on, events_page_task(on, page));
+    }
+    platform::Task<std::optional<Result<EventsPage>>> events_page_task(platform::AsyncRuntime& on,
+                                                                       std::uint32_t page) {
+        co_return co_await events_api::request<events_api::Page<events_api::ApiEvent>>(
+            on, account, events_api::events_path(page), std::nullopt, false);
+    }
+
+    // The fake service's log times: seconds of the monotonic clock.
+    static double seconds_now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
     // Seconds between the end of one events request and the start of the next, in the fake's log.
@@ -134,15 +150,25 @@ TEST_F(EventsClient, DetailRefusesBadIdsWithoutARequest) {
 }
 
 TEST_F(EventsClient, ARateLimitHoldsEveryFollowingRequestFor65Seconds) {
+    auto owned = std::make_unique<platform::ManualClock>();
+    platform::ManualClock& clock = *owned;
+    platform::AsyncRuntime paused(std::move(owned));
     rig.server().reply("/api/v1/events", 429, "");
     rig.server().reply("/api/v1/events", 200, kPage1);
-    EXPECT_EQ(events_page(1).error(),
+    EXPECT_EQ(events_page(paused, 1).error(),
               "CORVANTA rate limit reached. Watching will retry after a pause.");
-    const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(events_page(1));
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(64));
-    ASSERT_EQ(gaps().size(), 1u);
-    EXPECT_GE(gaps()[0], 65.0);
+    auto next = boost::asio::co_spawn(paused.executor(), events_page_task(paused, 1),
+                                      boost::asio::use_future);
+    clock.advance(std::chrono::seconds(64));
+    EXPECT_EQ(next.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+    EXPECT_EQ(rig.server().requests_to("/api/v1/events").size(), 1u);
+    const double paused_until = seconds_now();
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(*next.get());
+    const auto requests = rig.server().requests_to("/api/v1/events");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_GE(requests[1]["start"].get<double>(), paused_until);
 }
 
 }  // namespace

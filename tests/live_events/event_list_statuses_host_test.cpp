@@ -2,6 +2,9 @@
 // the 4 MiB cap at its edge, and the pause that a 429 puts on every command's events request.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "support/signed_in_host.hpp"
 
 namespace {
@@ -19,6 +22,12 @@ std::string page_of_size(std::size_t size) {
 
 class EventListStatuses : public testing_support::SignedInHost {
   protected:
+    // The fake service's log times: seconds of the monotonic clock.
+    static double seconds_now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     std::vector<nlohmann::json> events_requests() {
         std::vector<nlohmann::json> found;
         for (const auto& entry : rig.server().log()) {
@@ -55,19 +64,32 @@ TEST_F(EventListStatuses, EachAnswerGetsItsTextAndNothingIsRetried) {
 }
 
 TEST_F(EventListStatuses, After429NoCommandReachesTheServiceFor65Seconds) {
+    host.reset();
+    host = testing_support::start_signed_in_host(rig, {"--manual-clock"});
     rig.server().reply("/api/v1/events", 429, "");
     EXPECT_EQ(host->call("live_events_list"),
               (nlohmann::json{
                   {"error", "CORVANTA rate limit reached. Watching will retry after a pause."}}));
     rig.server().reply("/api/v1/events", 200, R"({"page":1,"totalPages":0,"data":[]})");
     rig.server().reply("/api/v1/events/ev-1/prints", 200, R"({"page":1,"totalPages":0,"data":[]})");
-    // Longer than a standard-input call waits: over POST /ipc instead.
+    // It waits on the host's clock: over POST /ipc, while standard input moves the clock on.
     auto catalog = host->call_over_http("live_events_catalog", {{"eventId", "ev-1"}});
-    ASSERT_EQ(catalog.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    host->advance_clock(std::chrono::seconds(64));
+    EXPECT_EQ(catalog.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+    EXPECT_EQ(events_requests().size(), 1u);
+
+    const double paused_until = seconds_now();
+    host->advance_clock(std::chrono::seconds(1));
+    // The catalog's own requests are spaced apart on the same clock.
+    for (int step = 0;
+         step < 60 && catalog.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+         ++step)
+        host->advance_clock(std::chrono::milliseconds(1100));
+    ASSERT_EQ(catalog.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_TRUE(catalog.get().contains("ok"));
     const auto requests = events_requests();
     ASSERT_GE(requests.size(), 2u);
-    EXPECT_GE(requests[1]["start"].get<double>() - requests[0]["end"].get<double>(), 65.0);
+    EXPECT_GE(requests[1]["start"].get<double>(), paused_until);
 }
 
 }  // namespace

@@ -157,6 +157,22 @@ class WatchRoad : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
+    // On a host with --manual-clock the run notices the stop at its next wait's end.
+    void stop_on_manual_clock() {
+        host->call("live_events_stop");
+        const auto stopped = [&] {
+            host->advance_clock(std::chrono::seconds(1));
+            return host->call("live_events_state", {{"simulate", false}})["ok"]["running"] == false;
+        };
+        EXPECT_TRUE(wait_until(stopped, std::chrono::seconds(60)));
+    }
+
+    // The fake service's log times: seconds of the monotonic clock.
+    static double seconds_now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     int patches_of(const std::string& event, int id) {
         int count = 0;
         for (const Json& entry :
@@ -443,29 +459,48 @@ TEST_F(WatchRoad, AKillWhileASheetIsSubmittingNeverPrintsItAgain) {
 
 // A poll answered 429 holds every events request of the run back for 65 s, the event showing why.
 TEST_F(WatchRoad, ARateLimitedPollPausesEveryEventsRequestAndShowsOnItsEvent) {
+    host.reset();
+    host = rig.start_host({}, {"--manual-clock"});
     rig.server().reply("/api/v1/events/ev-1/prints", {429, R"({"error":"slow down"})"});
     ASSERT_EQ(start({{"eventIds", {"ev-1"}}, {"presetIds", {"photo"}}}), (Json{{"ok", nullptr}}));
     const std::string limited = "CORVANTA rate limit reached. Watching will retry after a pause.";
     std::set<std::string> shown;
-    const auto polled_again = [&] {
+    const auto polls = [&] {
         const Json states = view()["eventStates"];
         for (const Json& event : states) {
             if (event["error"].is_string())
                 shown.insert(event["error"].get<std::string>());
         }
-        return rig.server().requests_to("/api/v1/events/ev-1/prints").size() >= 2;
+        return rig.server().requests_to("/api/v1/events/ev-1/prints").size();
     };
-    ASSERT_TRUE(wait_until(polled_again, std::chrono::seconds(150)));
-    stop();
+    // The start's account probe spaces the first poll.
+    host->advance_clock(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(
+        wait_until([&] { return polls() == 1 && !shown.empty(); }, std::chrono::seconds(30)));
+    // The run's waits between cycles take a step of the clock each.
+    for (int second = 0; second < 64; ++second) {
+        host->advance_clock(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(polls(), 1u);
+
+    const double paused_until = seconds_now();
+    const auto polled_again = [&] {
+        host->advance_clock(std::chrono::seconds(1));
+        return polls() >= 2;
+    };
+    ASSERT_TRUE(wait_until(polled_again, std::chrono::seconds(30)));
+    stop_on_manual_clock();
     EXPECT_EQ(shown, std::set<std::string>{limited});
 
-    // Every events request after the 429 started 65 s or more after it ended.
+    // Every events request after the 429 started once the clock had passed 65 s after it ended.
     const Json limited_poll = rig.server().requests_to("/api/v1/events/ev-1/prints")[0];
     for (const Json& entry : rig.server().log()) {
         const double begun = entry["start"].get<double>();
         if (entry["path"].get<std::string>().starts_with("/api/v1/events") &&
             begun > limited_poll["start"].get<double>()) {
-            EXPECT_GE(begun - limited_poll["end"].get<double>(), 65.0) << entry["path"];
+            EXPECT_GE(begun, paused_until) << entry["path"];
         }
     }
 }

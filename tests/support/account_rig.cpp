@@ -83,13 +83,20 @@ std::future<nlohmann::json> AccountHost::call_over_http(std::string command,
     });
 }
 
+void AccountHost::advance_clock(std::chrono::milliseconds span) {
+    const nlohmann::json answer = call("advance_clock", {{"milliseconds", span.count()}});
+    if (answer != nlohmann::json{{"ok", nullptr}})
+        throw std::runtime_error("the test host did not advance its clock: " + answer.dump());
+}
+
 AccountRig::AccountRig()
     : keyring_(std::make_unique<KeyringSession>(home_.path())),
       browser_(std::make_unique<HttpsRecorder>(home_.path())),
       server_(std::make_unique<FakeAccountServer>(home_.path() / "account-server")) {}
 
 std::unique_ptr<AccountHost> AccountRig::start_host(
-    const std::map<std::string, std::string>& environment) {
+    const std::map<std::string, std::string>& environment,
+    const std::vector<std::string>& extra_arguments) {
     std::map<std::string, std::string> merged = keyring_->environment();
     for (const auto& [name, value] : environment)
         merged[name] = value;
@@ -98,10 +105,11 @@ std::unique_ptr<AccountHost> AccountRig::start_host(
         ca_file = home_.path() / "trusted-ca.pem";
         write_file(ca_file, read_file(server_->ca_file()) + read_file(*extra_ca_));
     }
-    return std::make_unique<AccountHost>(
-        std::vector<std::string>{"--data-dir", data().string(), "--cloud-api", server_->host(),
-                                 "--cloud-web", server_->host(), "--cloud-ca", ca_file.string()},
-        home_.path(), merged);
+    std::vector<std::string> arguments{"--data-dir",    data().string(), "--cloud-api",
+                                       server_->host(), "--cloud-web",   server_->host(),
+                                       "--cloud-ca",    ca_file.string()};
+    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+    return std::make_unique<AccountHost>(arguments, home_.path(), merged);
 }
 
 std::string AccountRig::service() {

@@ -3,6 +3,7 @@
 // https handler that records addresses instead of opening a browser, the fake account service,
 // and the test host started against them with --serve, so that a command that waits (a sign-in)
 // can go over POST /ipc while others go over standard input.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -32,6 +33,8 @@ class AccountHost {
     nlohmann::json call(std::string_view command, const nlohmann::json& arguments = {});
     // Over POST /ipc on a thread of its own; the answer object once it comes.
     std::future<nlohmann::json> call_over_http(std::string command, nlohmann::json arguments = {});
+    // A host started with --manual-clock: its run time's clock moved on by `span`.
+    void advance_clock(std::chrono::milliseconds span);
 
   private:
     std::optional<TestHost> host_;
@@ -53,9 +56,11 @@ class AccountRig {
     // Hosts the test host should trust besides the fake service, such as a file host.
     void trust_also(const std::filesystem::path& ca_file) { extra_ca_ = ca_file; }
 
-    // The test host against the fake service; `environment` overrides the rig's.
+    // The test host against the fake service; `environment` overrides the rig's, and
+    // `extra_arguments` follow the rig's own.
     std::unique_ptr<AccountHost> start_host(
-        const std::map<std::string, std::string>& environment = {});
+        const std::map<std::string, std::string>& environment = {},
+        const std::vector<std::string>& extra_arguments = {});
 
     // The Secret Service item of the test host's identifier and client id.
     static std::string service();

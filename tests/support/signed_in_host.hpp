@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/account_rig.hpp"
 
@@ -21,10 +23,11 @@ inline void keep_signed_in(AccountRig& rig) {
     rig.server().default_reply("/api/v1/me", {200, R"({"id":7,"name":"Ada","email":"a@e.test"})"});
 }
 
-inline std::unique_ptr<AccountHost> start_signed_in_host(AccountRig& rig) {
+inline std::unique_ptr<AccountHost> start_signed_in_host(
+    AccountRig& rig, const std::vector<std::string>& extra_arguments = {}) {
     rig.store_secret(R"({"client_id":")" + AccountRig::client_id() +
                      R"(","refresh_token":"rt-stored"})");
-    std::unique_ptr<AccountHost> host = rig.start_host();
+    std::unique_ptr<AccountHost> host = rig.start_host({}, extra_arguments);
     rig.server().reply(
         "/api/oauth/token", 200,
         R"({"access_token":"at-new","refresh_token":"rt-new","token_type":"bearer","expires_in":3600})");

@@ -1,5 +1,5 @@
 // After a restart the stored installer is used again without a download while it verifies; a
-// stalled download ends after a minute and leaves the next check free to run.
+// stalled download ends after its stall time and leaves the next check free to run.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -126,11 +126,12 @@ TEST(UpdateReuseHost, ARecordThatIsAPipeIsNotWaitedOn) {
     EXPECT_TRUE(std::filesystem::is_regular_file(record));
 }
 
+// The host's stall time is shortened to 3 s; installer_request_test holds the minute.
 TEST(UpdateReuseHost, AStalledDownloadFailsAfterAMinuteAndTheNextCheckRuns) {
     UpdateWorld world;
     const std::string signature = world.serve_installer("installer.exe");
     world.offer("0.13.15", world.server().installer_url("installer.exe", "stall=1000"), signature);
-    auto host = world.start_host();
+    auto host = world.start_host({"--update-stall-seconds", "3"});
     const auto started = std::chrono::steady_clock::now();
     const auto seen = watch_until([&] { return status_of(*host); }, {"ready", "error"}, 120s);
     const auto took = std::chrono::steady_clock::now() - started;
@@ -138,8 +139,8 @@ TEST(UpdateReuseHost, AStalledDownloadFailsAfterAMinuteAndTheNextCheckRuns) {
               "Update download could not be verified. The current app is unchanged; try again "
               "later.");
     EXPECT_EQ(seen.back()["downloaded"], 1000);
-    EXPECT_GT(took, 55s);
-    EXPECT_LT(took, 100s);
+    EXPECT_GT(took, 2500ms);
+    EXPECT_LT(took, 30s);
     EXPECT_TRUE(file_names(world.updates()).empty());
 
     world.offer("0.13.15", world.server().installer_url("installer.exe"), signature);

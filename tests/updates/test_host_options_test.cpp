@@ -38,12 +38,17 @@ TEST(TestHostUpdateOptions, TheGivenSettingsInOrderAndLoopbackForWhatIsMissing) 
     EXPECT_EQ(build.ca_file, std::nullopt);
     EXPECT_EQ(build.installer_runner, std::nullopt);
     EXPECT_EQ(build.install_mode, "passive");
+    EXPECT_EQ(build.download_stall, std::chrono::seconds(60));
+
+    auto stall = parse({"--update-stall-seconds", "3"});
+    ASSERT_TRUE(stall) << stall.error();
+    EXPECT_EQ(app::test_host_update_settings(*stall).download_stall, std::chrono::seconds(3));
 }
 
 TEST(TestHostUpdateOptions, RefusesAThirdEndpointAMissingValueAndUnknownNames) {
     const std::string use =
-        "use --update-endpoint URL (at most twice), --update-ca FILE or "
-        "--update-pubkey TEXT, not ";
+        "use --update-endpoint URL (at most twice), --update-ca FILE, --update-pubkey TEXT or "
+        "--update-stall-seconds N, not ";
     const std::vector<std::pair<std::vector<std::string_view>, std::string>> rows{
         {{"--update-endpoint", "https://a", "--update-endpoint", "https://b", "--update-endpoint",
           "https://c"},
@@ -51,6 +56,13 @@ TEST(TestHostUpdateOptions, RefusesAThirdEndpointAMissingValueAndUnknownNames) {
         {{"--update-ca"}, "--update-ca needs a value"},
         {{"--installer-runner"}, "--installer-runner needs a value"},
         {{"--update-key", "x"}, use + "\"--update-key\""},
+        {{"--update-stall-seconds", "0"},
+         "--update-stall-seconds needs seconds from 1 to 60, not \"0\""},
+        {{"--update-stall-seconds", "61"},
+         "--update-stall-seconds needs seconds from 1 to 60, not \"61\""},
+        {{"--update-stall-seconds", "5s"},
+         "--update-stall-seconds needs seconds from 1 to 60, not \"5s\""},
+        {{"--update-stall-seconds"}, "--update-stall-seconds needs a value"},
     };
     for (const auto& [arguments, error] : rows) {
         auto options = parse(arguments);
