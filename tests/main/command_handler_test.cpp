@@ -172,4 +172,36 @@ TEST_F(CommandHandlerTest, WaitingTaskHoldsBackNoOtherInvocation) {
     EXPECT_EQ(*waiting.get(), nlohmann::json("printed"));
 }
 
+// assistant_start while the back-end lock is held, as an install holds it: arguments the start
+// refuses are answered at once; any other start waits for the lock and runs after it.
+using AssistantStartCommand = CommandHandlerTest;
+
+std::future<CommandReply> start_assistant(app::CommandHandler& handler, nlohmann::json arguments) {
+    auto answered = std::make_shared<std::promise<CommandReply>>();
+    handler.invoke("assistant_start", std::move(arguments),
+                   [answered](CommandReply reply) { answered->set_value(std::move(reply)); });
+    return answered->get_future();
+}
+
+TEST_F(AssistantStartCommand, RefusedArgumentsAnswerAtOnceAndAStartWaitsForTheBackEndLock) {
+    app::CommandHandler handler(context);
+    auto held = context.backend->backend_lock->try_once();
+    ASSERT_TRUE(held);
+
+    auto refused = start_assistant(
+        handler,
+        {{"port", 1023}, {"allowLan", false}, {"presetIds", nlohmann::json::array({"preset-a"})}});
+    ASSERT_EQ(refused.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(refused.get().error(), "Choose a port from 1024 and at least one allowed preset");
+
+    auto waiting = start_assistant(
+        handler,
+        {{"port", 1024}, {"allowLan", false}, {"presetIds", nlohmann::json::array({"preset-a"})}});
+    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
+    held->release();
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    // No saved state holds that preset: the start ran, and refused it.
+    EXPECT_EQ(waiting.get().error(), "That preset no longer exists. Choose or create a preset.");
+}
+
 }  // namespace
