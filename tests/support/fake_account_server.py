@@ -172,7 +172,9 @@ def main():
         folder, "CORVANTA test CA", "127.0.0.1", ["IP:127.0.0.1", "DNS:localhost"])
     if local:
         Handler.account = LocalAccount(folder, arguments[3])
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+        # Ends at once: every change is already on disk, and the interpreter's own shutdown could
+        # wait on a request thread still in its handshake.
+        signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
