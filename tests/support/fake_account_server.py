@@ -172,9 +172,9 @@ def main():
         folder, "CORVANTA test CA", "127.0.0.1", ["IP:127.0.0.1", "DNS:localhost"])
     if local:
         Handler.account = LocalAccount(folder, arguments[3])
-        # Ends at once: every change is already on disk, and the interpreter's own shutdown could
-        # wait on a request thread still in its handshake.
-        signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+        # SIGTERM keeps its default action and ends the process in the kernel: every change is
+        # already on disk, and a Python handler could run just before pause() and leave it waiting.
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
