@@ -4,6 +4,7 @@
 // the A4 queue and a real camera photograph printed and previewed. A print is timed until the
 // test printer has recorded its job, and so is a peer that prints.
 #include <benchmark/benchmark.h>
+#include <cups/cups.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -62,10 +63,26 @@ std::size_t recorded_jobs(const std::string& device) {
     return count;
 }
 
-// Runs `print` and waits until the device has recorded one more job; `print` alone took
-// `printing` milliseconds.
+// Waits, untimed, until the scheduler has no job for `queue` in hand: a print begun while the
+// one before it is still finishing would wait for it, and that wait is not the print's.
+void until_idle(const std::string& queue) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0,
+                                        CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        if (active <= 0 || std::chrono::steady_clock::now() > give_up)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Runs `print` from an idle queue and waits until the device has recorded one more job; `print`
+// alone took `printing` milliseconds.
 bool until_recorded(const std::string& device, const std::function<bool()>& print,
                     std::vector<double>* printing = nullptr) {
+    until_idle(device);
     const std::size_t before = recorded_jobs(device);
     const auto start = std::chrono::steady_clock::now();
     if (!print())
