@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "failing_files.hpp"
 #include "scratch.hpp"
+#include "support/file_system_double.hpp"
 
 namespace {
 
-using automation_test::FailingFiles;
 using automation_test::names_in;
 using automation_test::read_file;
 using automation_test::Scratch;
-using automation_test::Step;
+using testing_support::file_call_name;
+using testing_support::FileCall;
+using testing_support::FileSystemDouble;
 
 automation::Journal with_config(const std::string& incoming) {
     automation::Journal journal;
@@ -39,19 +40,19 @@ TEST(Commit, EachFailingStepLeavesTheOldJournalAndTheStateAsTheyWere) {
 
     automation::Journal next = with_config("/hot/new");
     next.next_printer = 0;
-    for (const Step step :
-         {Step::CreateNew, Step::WriteAll, Step::Flush, Step::Close, Step::Replace}) {
-        FailingFiles files(step);
+    for (const FileCall step : {FileCall::CreateNew, FileCall::WriteAll, FileCall::Flush,
+                                FileCall::Close, FileCall::Replace}) {
+        FileSystemDouble files({.call = step});
         const Status committed = automation::commit(files, data, next, controller);
         EXPECT_EQ(committed.error(), "Could not save app data: Input/output error (os error 5)")
-            << step_name(step);
-        EXPECT_EQ(read_file(data / "automation.json"), old_bytes) << step_name(step);
-        EXPECT_EQ(json::to_compact(controller.state()), published) << step_name(step);
+            << file_call_name(step);
+        EXPECT_EQ(read_file(data / "automation.json"), old_bytes) << file_call_name(step);
+        EXPECT_EQ(json::to_compact(controller.state()), published) << file_call_name(step);
         EXPECT_EQ(names_in(data), (std::vector<std::string>{"automation.json", "automation.lock"}))
-            << step_name(step);
+            << file_call_name(step);
     }
 
-    FailingFiles files(std::nullopt);
+    FileSystemDouble files;
     ASSERT_TRUE(automation::commit(files, data, next, controller));
     EXPECT_EQ(read_file(data / "automation.json"), json::to_pretty(next));
     ASSERT_TRUE(controller.state().config);

@@ -16,20 +16,21 @@
 
 #include "automation/scan.hpp"
 #include "automation/writer_check.hpp"
-#include "failing_files.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_lease.hpp"
 #include "platform/file_write_watch.hpp"
 #include "scratch.hpp"
+#include "support/file_system_double.hpp"
 
 namespace {
 
-using automation_test::FailingFiles;
 using automation_test::names_in;
 using automation_test::read_file;
 using automation_test::Scratch;
-using automation_test::Step;
 using automation_test::write_file;
+using testing_support::file_call_name;
+using testing_support::FileCall;
+using testing_support::FileSystemDouble;
 
 // Holds the file open for writing in another process until destroyed.
 class OtherWriter {
@@ -116,8 +117,9 @@ TEST_F(Freeze, ASourceReplacedAfterItBecameReadyIsStillChanging) {
 TEST_F(Freeze, ASourceAppendedToDuringTheCopyLeavesNoSpoolFile) {
     const automation::Stamp stamp = ready_stamp();
     bool appended = false;
-    FailingFiles files(std::nullopt, [&](Step step) {
-        if (step == Step::WriteAll && !appended) {
+    FileSystemDouble files;
+    files.before(FileCall::WriteAll, [&](const std::filesystem::path&) {
+        if (!appended) {
             std::ofstream(source, std::ios::app) << "more";
             appended = true;
         }
@@ -129,12 +131,12 @@ TEST_F(Freeze, ASourceAppendedToDuringTheCopyLeavesNoSpoolFile) {
 
 TEST_F(Freeze, AFailingSpoolWriteLeavesNoSpoolFile) {
     const automation::Stamp stamp = ready_stamp();
-    for (const Step step : {Step::WriteAll, Step::Flush, Step::Close}) {
-        FailingFiles files(step);
+    for (const FileCall step : {FileCall::WriteAll, FileCall::Flush, FileCall::Close}) {
+        FileSystemDouble files({.call = step});
         EXPECT_EQ(automation::freeze(files, data, source, stamp).error(),
                   "Input/output error (os error 5)")
-            << step_name(step);
-        EXPECT_TRUE(spool_files().empty()) << step_name(step);
+            << file_call_name(step);
+        EXPECT_TRUE(spool_files().empty()) << file_call_name(step);
     }
 }
 

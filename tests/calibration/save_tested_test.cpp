@@ -15,6 +15,7 @@
 #include "fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "state/ids.hpp"
+#include "support/file_system_double.hpp"
 #include "support/folder_files.hpp"
 #include "support/temp_folder.hpp"
 
@@ -32,28 +33,10 @@ const std::string long_other =
     "another result.";
 const std::string short_other = "This test was already saved using a different destination.";
 
-// The machine's files, except that replacing a file in the receipts folder fails.
-class ReceiptRewriteFails final : public platform::FileSystem {
-  public:
-    platform::NewFile create_new(const fs::path& path) override { return real.create_new(path); }
-    platform::ErrorNumber write_all(int fd, std::span<const std::uint8_t> bytes) override {
-        return real.write_all(fd, bytes);
-    }
-    platform::ErrorNumber flush(int fd) override { return real.flush(fd); }
-    platform::ErrorNumber close(int fd) override { return real.close(fd); }
-    platform::ErrorNumber replace(const fs::path& from, const fs::path& to) override {
-        if (to.parent_path().filename() == "calibration-receipts")
-            return EIO;
-        return real.replace(from, to);
-    }
-    platform::ErrorNumber flush_folder(const fs::path& folder) override {
-        return real.flush_folder(folder);
-    }
-    platform::ErrorNumber remove(const fs::path& path) override { return real.remove(path); }
-
-  private:
-    platform::FileSystem& real = platform::system_file_system();
-};
+// Whether a replace rewrites a receipt: the call that one test makes fail.
+bool in_receipts_folder(const fs::path& path) {
+    return path.parent_path().filename() == "calibration-receipts";
+}
 
 class SaveTested : public testing::Test {
   protected:
@@ -148,7 +131,8 @@ TEST_F(SaveTested, AnUpdateKeepsThePresetsPlaceAndItsFormerSnapshotFile) {
 
 TEST_F(SaveTested, AnUnmarkedReceiptIsFoundAgainThroughTheSaveKey) {
     calibration::SaveWriters failing_receipt;
-    ReceiptRewriteFails files;
+    testing_support::FileSystemDouble files(
+        {.call = testing_support::FileCall::Replace, .on_path = in_receipts_folder});
     failing_receipt.files = &files;
     const std::string receipt_before = read_file(receipt());
     const auto updated = save("preset-office", false, "job-1", failing_receipt);

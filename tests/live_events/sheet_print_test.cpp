@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "automation/failing_files.hpp"
 #include "live_events/sheet_print.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "support/file_system_double.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation_test::FailingFiles;
-using automation_test::Step;
 using live_events::Journal;
+using testing_support::file_call_name;
+using testing_support::FileCall;
+using testing_support::FileSystemDouble;
 
 const std::string digest = platform::sha256_hex(std::string_view("%PDF-1.7 sheet"));
 const std::string interrupted_item =
@@ -124,15 +125,16 @@ TEST_F(SheetPrint, AcknowledgingMarksTheAttemptAndItsItem) {
 // save after it warns that the sheet may be on its way, and the disk then still says
 // "submitting", which a load turns "uncertain", and the preparation's receipt is found again.
 TEST_F(SheetPrint, EitherSaveFailingLeavesNothingThatCouldPrintTheSheetTwice) {
-    for (const Step step : {Step::CreateNew, Step::WriteAll, Step::Flush, Step::Replace}) {
+    for (const FileCall step :
+         {FileCall::CreateNew, FileCall::WriteAll, FileCall::Flush, FileCall::Replace}) {
         fs::remove_all(folder());
         fs::create_directories(folder());
-        FailingFiles failing(step);
+        FileSystemDouble failing({.call = step});
         Journal before;
         const auto refused = live_events::record_sheet_submission(failing, before, folder(),
                                                                   preparation(), preset("A"));
-        ASSERT_FALSE(refused) << automation_test::step_name(step);
-        EXPECT_EQ(refused.error(), save_failed) << automation_test::step_name(step);
+        ASSERT_FALSE(refused) << file_call_name(step);
+        EXPECT_EQ(refused.error(), save_failed) << file_call_name(step);
         EXPECT_FALSE(fs::exists(folder() / "live-events.json"));
         EXPECT_FALSE(fs::exists(folder() / "print-attempts.json"));
 
@@ -161,30 +163,7 @@ TEST_F(SheetPrint, OnlyTheSecondFileOfTheOutcomeFailing) {
     const auto attempt = live_events::record_sheet_submission(
         platform::system_file_system(), journal, folder(), preparation(), preset("A"));
     ASSERT_TRUE(attempt);
-    int replaces = 0;
-    class SecondReplaceFails final : public platform::FileSystem {
-      public:
-        explicit SecondReplaceFails(int& count) : count_(count) {}
-        platform::NewFile create_new(const fs::path& path) override {
-            return real().create_new(path);
-        }
-        platform::ErrorNumber write_all(int fd, std::span<const std::uint8_t> bytes) override {
-            return real().write_all(fd, bytes);
-        }
-        platform::ErrorNumber flush(int fd) override { return real().flush(fd); }
-        platform::ErrorNumber close(int fd) override { return real().close(fd); }
-        platform::ErrorNumber replace(const fs::path& from, const fs::path& to) override {
-            return ++count_ == 2 ? EIO : real().replace(from, to);
-        }
-        platform::ErrorNumber flush_folder(const fs::path& folder) override {
-            return real().flush_folder(folder);
-        }
-        platform::ErrorNumber remove(const fs::path& path) override { return real().remove(path); }
-
-      private:
-        static platform::FileSystem& real() { return platform::system_file_system(); }
-        int& count_;
-    } failing(replaces);
+    FileSystemDouble failing({.call = FileCall::Replace, .nth = 2});
     const Status after = live_events::record_sheet_outcome(failing, journal, folder(), *attempt,
                                                            preparation(), preset("A"), true);
     ASSERT_FALSE(after);

@@ -1,8 +1,7 @@
 #pragma once
 // What the print-job flow tests share: a data folder with a settings-ready preset, the back end
-// started on it, a state file that can fail a chosen save, spool-copy file calls that can act
-// during the copy, and job sources that can refuse calibration.
-#include <functional>
+// started on it, a state file that can fail a chosen save, and job sources that can refuse
+// calibration.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,7 +10,6 @@
 #include "calibration/ensure_idle.hpp"
 #include "main/print_job_flow.hpp"
 #include "main/startup.hpp"
-#include "platform/file_io.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"
 #include "support/temp_folder.hpp"
@@ -47,40 +45,6 @@ class RecordingStateFile final : public app::StateFile {
     mutable std::mutex mutex_;
     int saves_ = 0;
     std::vector<std::string> events_;
-};
-
-// The machine's file calls, with a hook run before each write of the spool copy and one before
-// the spool file is created.
-class HookedFileSystem final : public platform::FileSystem {
-  public:
-    std::function<void(const std::filesystem::path&)> before_create;
-    std::function<void()> before_write;
-
-    platform::NewFile create_new(const std::filesystem::path& path) override {
-        if (before_create)
-            before_create(path);
-        return real().create_new(path);
-    }
-    platform::ErrorNumber write_all(int fd, std::span<const std::uint8_t> bytes) override {
-        if (before_write)
-            before_write();
-        return real().write_all(fd, bytes);
-    }
-    platform::ErrorNumber flush(int fd) override { return real().flush(fd); }
-    platform::ErrorNumber close(int fd) override { return real().close(fd); }
-    platform::ErrorNumber replace(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) override {
-        return real().replace(from, to);
-    }
-    platform::ErrorNumber flush_folder(const std::filesystem::path& folder) override {
-        return real().flush_folder(folder);
-    }
-    platform::ErrorNumber remove(const std::filesystem::path& path) override {
-        return real().remove(path);
-    }
-
-  private:
-    static platform::FileSystem& real() { return platform::system_file_system(); }
 };
 
 class IdleSources final : public calibration::JobSources {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "native/preview_fixtures.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "support/await_task.hpp"
+#include "support/file_system_double.hpp"
 #include "support/plain_writer.hpp"
 
 namespace {
@@ -93,7 +95,7 @@ class PrintFlow : public testing::Test {
     std::shared_ptr<flow_fixtures::IdleSources> sources =
         std::make_shared<flow_fixtures::IdleSources>();
     flow_fixtures::RecordingStateFile state_file;
-    flow_fixtures::HookedFileSystem files;
+    testing_support::FileSystemDouble files;
     std::shared_ptr<app::Backend> backend;
     std::vector<std::string> printed_files;
     std::string printed_bytes;
@@ -304,10 +306,10 @@ TEST_F(PrintFlow, ASourceChangedDuringTheCopyIsRefusedAndNothingIsSubmitted) {
     for (const Change& each : cases) {
         testing_support::write_file(artwork, artwork_bytes);
         bool changed = false;
-        files.before_write = [&] {
+        files.before(testing_support::FileCall::WriteAll, [&](const std::filesystem::path&) {
             if (!std::exchange(changed, true))
                 each.change();
-        };
+        });
         const auto job = print(arguments());
         ASSERT_FALSE(job) << each.name;
         EXPECT_EQ(job.error(), "Artwork changed during preparation. No job was submitted.")
@@ -315,7 +317,7 @@ TEST_F(PrintFlow, ASourceChangedDuringTheCopyIsRefusedAndNothingIsSubmitted) {
         EXPECT_EQ(saved_jobs(data.path()).front().status, "failed") << each.name;
         EXPECT_EQ(spool_files(data.path()), 0u) << each.name;
     }
-    files.before_write = nullptr;
+    files.before(testing_support::FileCall::WriteAll, nullptr);
     EXPECT_TRUE(print_calls().empty());
 }
 
@@ -348,9 +350,9 @@ TEST_F(PrintFlow, ASourceStillBeingWrittenIsRefused) {
 }
 
 TEST_F(PrintFlow, AnExistingFileOfTheSpoolNameIsNeitherUsedNorDeleted) {
-    files.before_create = [](const std::filesystem::path& path) {
+    files.before(testing_support::FileCall::CreateNew, [](const std::filesystem::path& path) {
         testing_support::write_file(path, "someone else's");
-    };
+    });
     const auto job = print(arguments());
     ASSERT_FALSE(job);
     EXPECT_EQ(job.error(), "File exists (os error 17)");

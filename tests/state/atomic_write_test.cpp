@@ -14,10 +14,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/file_system_double.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
+using testing_support::FileCall;
+using testing_support::FileSystemDouble;
 using testing_support::read_file;
 using testing_support::TempFolder;
 
@@ -143,63 +146,21 @@ TEST(AtomicWrite, FolderWithoutWritePermissionStaysAsItWas) {
     EXPECT_EQ(names_in(folder), std::set<std::string>{"state.json"});
 }
 
-enum class Step { Create, Write, Flush, Close, Move, FlushFolder };
-
-// The real file calls, except that one chosen step fails with a chosen error after doing part of
-// its work, as a full disk or a failing device would.
-class FailingFileSystem final : public platform::FileSystem {
-  public:
-    FailingFileSystem(Step step, platform::ErrorNumber error) : step_(step), error_(error) {}
-
-    platform::NewFile create_new(const fs::path& path) override {
-        created_ = path;
-        if (step_ == Step::Create)
-            return {.fd = -1, .error = error_};
-        return real().create_new(path);
-    }
-    platform::ErrorNumber write_all(int fd, std::span<const std::uint8_t> bytes) override {
-        if (step_ != Step::Write)
-            return real().write_all(fd, bytes);
-        (void)real().write_all(fd, bytes.first(bytes.size() / 2));
-        return error_;
-    }
-    platform::ErrorNumber flush(int fd) override {
-        return step_ == Step::Flush ? error_ : real().flush(fd);
-    }
-    platform::ErrorNumber close(int fd) override {
-        const platform::ErrorNumber closed = real().close(fd);
-        return step_ == Step::Close ? error_ : closed;
-    }
-    platform::ErrorNumber replace(const fs::path& from, const fs::path& to) override {
-        return step_ == Step::Move ? error_ : real().replace(from, to);
-    }
-    platform::ErrorNumber flush_folder(const fs::path& folder) override {
-        return step_ == Step::FlushFolder ? error_ : real().flush_folder(folder);
-    }
-    platform::ErrorNumber remove(const fs::path& path) override { return real().remove(path); }
-
-    const fs::path& created() const { return created_; }
-
-  private:
-    static platform::FileSystem& real() { return platform::system_file_system(); }
-
-    Step step_;
-    platform::ErrorNumber error_;
-    fs::path created_;
-};
-
 TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
+    using enum FileCall;
+    // The chosen call fails with the chosen error, a write after half its bytes, as a full disk or
+    // a failing device would.
     // clang-format off
     const struct {
-        Step step;
+        FileCall step;
         platform::ErrorNumber error;
         const char* text;
     } cases[] = {
-        {Step::Create, EACCES, "Could not save app data: Permission denied (os error 13)"},
-        {Step::Write, ENOSPC, "Could not save app data: No space left on device (os error 28)"},
-        {Step::Flush, EIO, "Could not save app data: Input/output error (os error 5)"},
-        {Step::Close, EIO, "Could not save app data: Input/output error (os error 5)"},
-        {Step::Move, EXDEV, "Could not save app data: Invalid cross-device link (os error 18)"},
+        {CreateNew, EACCES, "Could not save app data: Permission denied (os error 13)"},
+        {WriteAll, ENOSPC, "Could not save app data: No space left on device (os error 28)"},
+        {Flush, EIO, "Could not save app data: Input/output error (os error 5)"},
+        {Close, EIO, "Could not save app data: Input/output error (os error 5)"},
+        {Replace, EXDEV, "Could not save app data: Invalid cross-device link (os error 18)"},
     };
     // clang-format on
     const std::regex temporary_name(R"(\.write-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\.tmp)");
@@ -208,7 +169,7 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         TempFolder temp;
         const fs::path target = temp.path() / "state.json";
         write_file(target, "old");
-        FailingFileSystem files(c.step, c.error);
+        FileSystemDouble files({.call = c.step, .error = c.error, .half_written = true});
         const std::vector<std::uint8_t> bytes(64 * 1024, 'n');
 
         const Status written = state::atomic_write(files, target, bytes);
@@ -217,9 +178,9 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheTargetAndRemovesTheTemporaryFile) {
         EXPECT_EQ(written.error(), c.text);
         EXPECT_EQ(read_file(target), "old");
         EXPECT_EQ(names_in(temp.path()), std::set<std::string>{"state.json"});
-        EXPECT_EQ(files.created().parent_path(), temp.path());
-        EXPECT_TRUE(std::regex_match(files.created().filename().string(), temporary_name))
-            << files.created();
+        const fs::path created = files.last_path(FileCall::CreateNew);
+        EXPECT_EQ(created.parent_path(), temp.path());
+        EXPECT_TRUE(std::regex_match(created.filename().string(), temporary_name)) << created;
     }
 }
 
@@ -229,7 +190,7 @@ TEST(AtomicWrite, FailedFolderFlushAfterTheRenameIsASuccess) {
     TempFolder temp;
     const fs::path target = temp.path() / "state.json";
     write_file(target, "old");
-    FailingFileSystem files(Step::FlushFolder, EIO);
+    FileSystemDouble files({.call = FileCall::FlushFolder, .error = EIO});
     const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
 
     const Status written = state::atomic_write(files, target, bytes);
