@@ -40,26 +40,6 @@ void remember_diagnostic(ErrorCategory, Goffset position, const char* message) {
     last_diagnostic += message;
 }
 
-// A one-page document rendered once before any other poppler work: poppler sets up its shared
-// colour state lazily and without a lock on the first render.
-std::string warm_up_document() {
-    const std::string objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Contents 4 0 R >>",
-        "<< /Length 20 >>\nstream\n0 0 1 rg 0 0 4 4 re f\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < 4; ++i) {
-        xref += platform::format_padded(pdf.size(), 10) + " 00000 n \n";
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref_offset = pdf.size();
-    return pdf + xref + "trailer << /Size 5 /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref_offset) + "\n%%EOF\n";
-}
-
 struct Points {
     double width = 0;
     double height = 0;
@@ -128,6 +108,26 @@ void prepare_poppler() {
 }
 
 }  // namespace
+
+// Rendered once before any other poppler work: poppler sets up its shared colour state lazily and
+// without a lock on the first render.
+std::string warm_up_document() {
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Contents 4 0 R >>",
+        "<< /Length 20 >>\nstream\n0 0 1 rg 0 0 4 4 re f\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < 4; ++i) {
+        xref += platform::format_padded(pdf.size(), 10) + " 00000 n \n";
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref_offset = pdf.size();
+    return pdf + xref + "trailer << /Size 5 /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref_offset) + "\n%%EOF\n";
+}
 
 struct PdfDocument::State {
     std::filesystem::path path;
