@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include "platform/number_text.hpp"
+#include "platform/pdf_file_writer.hpp"
 
 namespace calibration {
 namespace {
@@ -155,24 +155,6 @@ bool paper_side_accepted(double mm) {
     return std::isfinite(mm) && mm >= min_paper_mm && mm <= max_paper_mm;
 }
 
-// Objects 1 to 5 in order, then the cross-reference table of their offsets and the trailer.
-std::string pdf_file(const std::array<std::string, 5>& bodies) {
-    std::string out = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t index = 0; index < bodies.size(); ++index) {
-        offsets.push_back(out.size());
-        out += std::to_string(index + 1) + " 0 obj\n" + bodies[index] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 6\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string digits = std::to_string(offset);
-        out += std::string(10 - std::min<size_t>(10, digits.size()), '0') + digits + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
-
 }  // namespace
 
 Result<RulerPdf> ruler_pdf(double paper_width_mm, double paper_height_mm, std::string_view unit) {
@@ -196,7 +178,9 @@ Result<RulerPdf> ruler_pdf(double paper_width_mm, double paper_height_mm, std::s
             "] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    return RulerPdf{pdf_file(bodies), *chosen};
+    return RulerPdf{
+        platform::pdf_file("%PDF-1.4\n", bodies, 1, platform::PdfTrailerLayout::next_line),
+        *chosen};
 }
 
 }  // namespace calibration

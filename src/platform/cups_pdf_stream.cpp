@@ -25,8 +25,6 @@ constexpr int compression_strategy = Z_DEFAULT_STRATEGY;
 // What a page may hold back before sending: a document page's compressed picture fits, and a
 // photograph's, which hardly shrinks, leaves as it is made rather than doubling the page's memory.
 constexpr std::size_t hold_bytes = std::size_t{2} << 20;
-// The cross-reference table has ten digits for an offset.
-constexpr std::uint64_t largest_offset = 9'999'999'999;
 
 std::string number(double value) {
     return platform::format_fixed(value, 4);
@@ -261,49 +259,51 @@ struct PdfStream::Compression {
     std::vector<StripDeflater> deflaters;
 };
 
+// Kept apart from the stream, so the file writer's sink still points at it once the stream moves.
+struct PdfStream::Held {
+    explicit Held(PdfOutput to) : output(std::move(to)) {}
+
+    bool take(std::string_view more) {
+        if (failed)
+            return false;
+        bytes += more;
+        return bytes.size() < hold_bytes || send();
+    }
+
+    bool send() {
+        if (failed)
+            return false;
+        if (!bytes.empty() && !output(bytes)) {
+            failed = true;
+            return false;
+        }
+        bytes.clear();
+        return true;
+    }
+
+    PdfOutput output;
+    std::string bytes;
+    bool failed = false;  // nothing more is taken or sent
+};
+
 PdfStream::PdfStream(PdfOutput output, WorkerPool& workers)
-    : output_(std::move(output)),
-      offsets_(2, 0),
-      compression_(std::make_unique<Compression>(workers)) {}
+    : held_(std::make_unique<Held>(std::move(output))),
+      file_([held = held_.get()](std::string_view bytes) { return held->take(bytes); }),
+      compression_(std::make_unique<Compression>(workers)) {
+    // The catalogue and the page tree are written last but take the first numbers.
+    file_.reserve_object();
+    file_.reserve_object();
+}
 PdfStream::PdfStream(PdfStream&&) noexcept = default;
 PdfStream& PdfStream::operator=(PdfStream&&) noexcept = default;
 PdfStream::~PdfStream() = default;
 
 bool PdfStream::write(std::string_view bytes) {
-    if (failed_)
-        return false;
-    held_ += bytes;
-    written_ += bytes.size();
-    return held_.size() < hold_bytes || send();
+    return file_.write(bytes);
 }
 
 bool PdfStream::send() {
-    if (failed_)
-        return false;
-    if (!held_.empty() && !output_(held_)) {
-        failed_ = true;
-        return false;
-    }
-    held_.clear();
-    return true;
-}
-
-int PdfStream::next_object() {
-    offsets_.push_back(0);
-    return static_cast<int>(offsets_.size());
-}
-
-bool PdfStream::begin_object(int number) {
-    if (written_ > largest_offset) {
-        failed_ = true;
-        return false;
-    }
-    offsets_[static_cast<std::size_t>(number) - 1] = written_;
-    return write(std::to_string(number) + " 0 obj\n");
-}
-
-bool PdfStream::write_object(int number, std::string_view body) {
-    return begin_object(number) && write(body) && write("\nendobj\n");
+    return !file_.failed() && held_->send();
 }
 
 bool PdfStream::start() {
@@ -359,8 +359,8 @@ std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate
         picture.pixels.size() / 4 / picture.width < picture.height) {
         return std::nullopt;
     }
-    const int object = next_object();
-    const int length_object = next_object();
+    const int object = file_.reserve_object();
+    const int length_object = file_.reserve_object();
     std::string dictionary =
         "<< /Type /XObject /Subtype /Image /Width " + std::to_string(picture.width) + " /Height " +
         std::to_string(picture.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
@@ -371,9 +371,10 @@ std::optional<int> PdfStream::image(const BgraPicture& picture, bool interpolate
                   std::to_string(picture.width) + " >> /Length " + reference(length_object) +
                   " >>\nstream\n";
     std::uint64_t length = 0;
-    if (!begin_object(object) || !write(dictionary) || !write_compressed_rows(picture, length) ||
-        !write("\nendstream\nendobj\n") || !write_object(length_object, std::to_string(length))) {
-        failed_ = true;
+    if (!file_.begin_object(object) || !write(dictionary) ||
+        !write_compressed_rows(picture, length) || !write("\nendstream\nendobj\n") ||
+        !file_.write_object(length_object, std::to_string(length))) {
+        held_->failed = true;
         return std::nullopt;
     }
     return object;
@@ -393,16 +394,16 @@ bool PdfStream::page(double width, double height, const PdfMatrix& drawing, cons
         resources += " " + name + " " + reference(placed.object);
     }
     content += "Q";
-    const int content_object = next_object();
-    const int page_object = next_object();
+    const int content_object = file_.reserve_object();
+    const int page_object = file_.reserve_object();
     const std::string stream =
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
     const std::string page_dictionary = "<< /Type /Page /Parent " + reference(page_tree_object) +
                                         " /MediaBox [0 0 " + number(width) + " " + number(height) +
                                         "] /Resources << /XObject <<" + resources +
                                         " >> >> /Contents " + reference(content_object) + " >>";
-    if (!write_object(content_object, stream) || !write_object(page_object, page_dictionary) ||
-        !send()) {
+    if (!file_.write_object(content_object, stream) ||
+        !file_.write_object(page_object, page_dictionary) || !send()) {
         return false;
     }
     pages_.push_back(page_object);
@@ -413,25 +414,12 @@ bool PdfStream::finish() {
     std::string kids;
     for (int page : pages_)
         kids += (kids.empty() ? "" : " ") + reference(page);
-    if (!write_object(page_tree_object, "<< /Type /Pages /Count " + std::to_string(pages_.size()) +
-                                            " /Kids [" + kids + "] >>") ||
-        !write_object(catalog_object,
-                      "<< /Type /Catalog /Pages " + reference(page_tree_object) + " >>")) {
-        return false;
-    }
-    const std::uint64_t xref = written_;
-    if (xref > largest_offset)
-        return false;
-    std::string table =
-        "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::uint64_t offset : offsets_) {
-        if (offset == 0)
-            return false;  // an object was numbered but never written
-        table += platform::format_padded(offset, 10) + " 00000 n \n";
-    }
-    table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
-             reference(catalog_object) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return write(table) && send();
+    const std::string page_tree =
+        "<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [" + kids + "] >>";
+    const std::string catalog = "<< /Type /Catalog /Pages " + reference(page_tree_object) + " >>";
+    return file_.write_object(page_tree_object, page_tree) &&
+           file_.write_object(catalog_object, catalog) &&
+           file_.finish(catalog_object, PdfTrailerLayout::next_line) && send();
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf_file_writer.hpp"
+
 namespace platform {
 
 class WorkerPool;
@@ -74,16 +76,11 @@ class PdfStream {
   private:
     bool write(std::string_view bytes);
     bool send();
-    int next_object();
-    bool begin_object(int number);
-    bool write_object(int number, std::string_view body);
     bool write_compressed_rows(const BgraPicture& picture, std::uint64_t& length);
 
-    PdfOutput output_;
-    bool failed_ = false;
-    std::uint64_t written_ = 0;
-    std::string held_;                    // written but not yet sent
-    std::vector<std::uint64_t> offsets_;  // of object n at n - 1
+    struct Held;
+    std::unique_ptr<Held> held_;  // written but not yet sent; the file's sink
+    PdfFileWriter file_;
     std::vector<int> pages_;
     struct Compression;
     std::unique_ptr<Compression> compression_;

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/number_text.hpp"
+#include "platform/pdf_file_writer.hpp"
 
 namespace platform {
 namespace {
@@ -38,26 +38,6 @@ thread_local std::string last_diagnostic;
 void remember_diagnostic(ErrorCategory, Goffset position, const char* message) {
     last_diagnostic = position >= 0 ? "error (" + std::to_string(position) + "): " : "error: ";
     last_diagnostic += message;
-}
-
-// A one-page document rendered once before any other poppler work: poppler sets up its shared
-// colour state lazily and without a lock on the first render.
-std::string warm_up_document() {
-    const std::string objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Contents 4 0 R >>",
-        "<< /Length 20 >>\nstream\n0 0 1 rg 0 0 4 4 re f\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < 4; ++i) {
-        xref += platform::format_padded(pdf.size(), 10) + " 00000 n \n";
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref_offset = pdf.size();
-    return pdf + xref + "trailer << /Size 5 /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
 struct Points {
@@ -128,6 +108,18 @@ void prepare_poppler() {
 }
 
 }  // namespace
+
+// Rendered once before any other poppler work: poppler sets up its shared colour state lazily and
+// without a lock on the first render.
+std::string warm_up_document() {
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Contents 4 0 R >>",
+        "<< /Length 20 >>\nstream\n0 0 1 rg 0 0 4 4 re f\nendstream",
+    };
+    return pdf_file("%PDF-1.4\n", objects, 1, PdfTrailerLayout::same_line);
+}
 
 struct PdfDocument::State {
     std::filesystem::path path;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -35,6 +36,10 @@ class PdfPagePixels {
     std::uint32_t height_ = 0;
     friend class PdfDocument;
 };
+
+// The one-page document rendered before any other poppler work, which sets up poppler's shared
+// colour state; its bytes are pinned by a test.
+std::string warm_up_document();
 
 class PdfDocument {
   public:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "platform/number_text.hpp"
+#include "platform/pdf_file_writer.hpp"
 
 #include "windows_print/deflated_rgb.hpp"
 
@@ -65,35 +66,19 @@ std::vector<std::uint8_t> PreviewPdfWriter::finish() && {
                   kids + "] >>";
 
     std::vector<std::uint8_t> file;
-    auto write = [&file](std::string_view text) {
+    platform::PdfFileWriter writer([&file](std::string_view text) {
         const std::size_t at = file.size();
         file.resize(at + text.size());
         std::memcpy(file.data() + at, text.data(), text.size());
-    };
-    write(header);
-    std::vector<std::size_t> offsets;
-    offsets.reserve(objects_.size());
-    for (std::size_t n = 1; n <= objects_.size(); ++n) {
-        offsets.push_back(file.size());
-        write(std::to_string(n));
-        write(" 0 obj\n");
-        write(objects_[n - 1]);
-        write("\nendobj\n");
-        std::string().swap(objects_[n - 1]);  // each body is dropped once it is in the file
+        return true;
+    });
+    // The file is in memory and far below the offsets' ten digits: no step here can fail.
+    writer.write(header);
+    for (std::string& body : objects_) {
+        writer.write_object(writer.reserve_object(), body);
+        std::string().swap(body);  // each body is dropped once it is in the file
     }
-    const std::size_t xref = file.size();
-    const std::string size = std::to_string(objects_.size() + 1);
-    write("xref\n0 ");
-    write(size);
-    write("\n0000000000 65535 f \n");
-    for (std::size_t offset : offsets) {
-        write(platform::format_padded(offset, 10) + " 00000 n \n");
-    }
-    write("trailer << /Size ");
-    write(size);
-    write(" /Root 1 0 R >>\nstartxref\n");
-    write(std::to_string(xref));
-    write("\n%%EOF\n");
+    writer.finish(1, platform::PdfTrailerLayout::same_line);
     return file;
 }
 

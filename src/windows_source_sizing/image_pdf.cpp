@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/file_read.hpp"
-#include "platform/number_text.hpp"
+#include "platform/pdf_file_writer.hpp"
 #include "platform/system_error.hpp"
 #include "windows_print/color_transform.hpp"
 #include "windows_print/deflated_rgb.hpp"
@@ -33,23 +33,6 @@ std::string stream(std::string_view entries, const std::string& data) {
     return text;
 }
 
-// Objects 1 to 6 in order, the cross-reference table and the trailer.
-std::string document_of(const std::array<std::string, 6>& objects) {
-    std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::array<std::size_t, 6> offsets{};
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        offsets[index] = file.size();
-        file += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const std::size_t table = file.size();
-    file += "xref\n0 7\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        file += platform::format_padded(offset, 10) + " 00000 n \n";
-    }
-    file += "trailer\n<< /Size 7 /Root 6 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    return file;
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> image_pdf(const Raster& raster, double width_mm,
@@ -74,7 +57,8 @@ Result<std::vector<std::uint8_t>> image_pdf(const Raster& raster, double width_m
             " /Resources << /XObject << /OriginalPixels 3 0 R >> >> /Contents 4 0 R >>",
         "<< /Type /Catalog /Pages 1 0 R >>",
     };
-    const std::string file = document_of(objects);
+    const std::string file = platform::pdf_file("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects, 6,
+                                                platform::PdfTrailerLayout::next_line);
     if (file.size() > largest_output_bytes)
         return fail("The sized PDF exceeds the safe limit.");
     return std::vector<std::uint8_t>(file.begin(), file.end());
