@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -182,6 +185,52 @@ TEST(ReadUpTo, RetriesAReadASignalInterrupted) {
 
     EXPECT_EQ(read.error_number, 0);
     EXPECT_EQ(read.bytes, "after");
+}
+
+TEST(ReadBlocks, HandsOverEveryBlockInOrderFromThePosition) {
+    testing_support::TempFolder temp;
+    const std::string content = numbered_bytes(200000);
+    testing_support::write_file(temp / "file", content);
+    const platform::UniqueFd file(::open((temp / "file").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::lseek(file.get(), 10, SEEK_SET), 10);
+    std::string joined;
+    int blocks = 0;
+    const int error = platform::read_blocks(file, [&](std::span<const std::uint8_t> block) {
+        joined.append(reinterpret_cast<const char*>(block.data()), block.size());
+        ++blocks;
+        return 0;
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(joined, content.substr(10));
+    EXPECT_GT(blocks, 1);
+}
+
+TEST(ReadBlocks, StopsAtTheFirstErrorOfTheReadOrTheConsumer) {
+    testing_support::TempFolder temp;
+    testing_support::write_file(temp / "file", numbered_bytes(200000));
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        int flags;
+        int consumer_error;
+        int error;
+        int blocks;
+    } cases[] = {
+        {"consumer fails", temp / "file", O_RDONLY, ENOSPC, ENOSPC, 1},
+        {"folder", temp.path(), O_RDONLY | O_DIRECTORY, 0, EISDIR, 0},
+        {"write-only file", temp / "file", O_WRONLY, 0, EBADF, 0},
+    };
+    for (const auto& c : cases) {
+        const platform::UniqueFd fd(::open(c.path.c_str(), c.flags | O_CLOEXEC));
+        ASSERT_TRUE(fd.ok()) << c.name;
+        int blocks = 0;
+        const int error = platform::read_blocks(fd, [&](std::span<const std::uint8_t>) {
+            ++blocks;
+            return c.consumer_error;
+        });
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(blocks, c.blocks) << c.name;
+    }
 }
 
 }  // namespace
