@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <system_error>
-#include <vector>
 
 #include "automation/commit.hpp"
 #include "automation/freeze.hpp"
 #include "automation/stamp.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_lossy.hpp"
 #include "state/ids.hpp"
@@ -28,7 +28,6 @@ constexpr std::string_view kUnavailableText = "The archive folder is no longer a
 constexpr std::string_view kArchivedText =
     "Archived after submission to the operating system. Physical printing is not confirmed.";
 constexpr std::size_t kNumberedNames = 1000;
-constexpr std::size_t kCopyBlock = 65536;
 
 // Nothing at all at the path, links not followed.
 bool absent(const std::string& path) {
@@ -70,22 +69,13 @@ bool archived_already(const Entry& entry) {
 }
 
 // Copies every byte of `from` into the new file `to_fd`.
-::Status copy_bytes(platform::FileSystem& files, int from, int to_fd) {
-    std::vector<std::uint8_t> block(kCopyBlock);
-    while (true) {
-        const ssize_t count = ::read(from, block.data(), block.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return errno_status(errno);
-        if (count == 0)
-            return {};
-        TRY(errno_status(files.write_all(
-            to_fd, std::span<const std::uint8_t>(block.data(), static_cast<size_t>(count)))));
-    }
+::Status copy_bytes(platform::FileSystem& files, const platform::UniqueFd& from, int to_fd) {
+    return errno_status(platform::read_blocks(
+        from, [&](std::span<const std::uint8_t> block) { return files.write_all(to_fd, block); }));
 }
 
-::Status write_temporary(platform::FileSystem& files, int spool_fd, const std::string& temporary) {
+::Status write_temporary(platform::FileSystem& files, const platform::UniqueFd& spool_fd,
+                         const std::string& temporary) {
     const platform::NewFile created = files.create_new(temporary);
     if (created.fd < 0)
         return errno_status(created.error);
@@ -101,7 +91,7 @@ bool archived_already(const Entry& entry) {
 ::Status copy_to_destination(platform::FileSystem& files, const Entry& entry,
                              const std::string& spool, const std::string& temporary) {
     const platform::UniqueFd spool_fd = TRY(open_regular(spool));
-    TRY(write_temporary(files, spool_fd.get(), temporary));
+    TRY(write_temporary(files, spool_fd, temporary));
     if (TRY(digest_file(temporary)) != entry.sha256)
         return fail("Archive copy did not match the submitted artwork.");
     return exclusive_rename(files, temporary, *entry.archive_destination);

@@ -2,43 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <system_error>
-#include <vector>
 
 #include "automation/path_rules.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"
 
 namespace automation {
 namespace {
-
-constexpr std::size_t kBlockBytes = 65536;
-
-// Reads the whole of `fd` in blocks, handing each to `consume`; errno of a failed read.
-template <class Consume>
-int read_blocks(int fd, Consume&& consume) {
-    std::vector<std::uint8_t> block(kBlockBytes);
-    while (true) {
-        const ssize_t count = ::read(fd, block.data(), block.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return errno;
-        if (count == 0)
-            return 0;
-        if (const int error =
-                consume(std::span<const std::uint8_t>(block.data(), static_cast<size_t>(count)));
-            error != 0) {
-            return error;
-        }
-    }
-}
 
 Error changed_while_copied() {
     return fail("Source changed while its print copy was prepared.");
@@ -56,10 +32,11 @@ Error changed_while_copied() {
 
 // Copies the open source into the new spool file, hashing what it copies; the spool descriptor
 // is closed on every path.
-Result<std::string> copy_into(platform::FileSystem& files, int source_fd, const std::string& source,
-                              const Stamp& expected, const platform::NewFile& spool) {
+Result<std::string> copy_into(platform::FileSystem& files, const platform::UniqueFd& source_fd,
+                              const std::string& source, const Stamp& expected,
+                              const platform::NewFile& spool) {
     platform::Sha256 hasher;
-    int error = read_blocks(source_fd, [&](std::span<const std::uint8_t> block) {
+    int error = platform::read_blocks(source_fd, [&](std::span<const std::uint8_t> block) {
         hasher.update(block);
         return files.write_all(spool.fd, block);
     });
@@ -69,7 +46,7 @@ Result<std::string> copy_into(platform::FileSystem& files, int source_fd, const 
         (void)files.close(spool.fd);
         return fail(platform::system_error_text(error));
     }
-    if (::Status unchanged = check_unchanged(source_fd, source, expected); !unchanged) {
+    if (::Status unchanged = check_unchanged(source_fd.get(), source, expected); !unchanged) {
         (void)files.close(spool.fd);
         return fail(std::move(unchanged).error());
     }
@@ -123,7 +100,7 @@ Result<FrozenFile> freeze(platform::FileSystem& files, const std::filesystem::pa
     const platform::NewFile spool = files.create_new(spool_path);
     if (spool.error != 0)
         return fail(platform::system_error_text(spool.error));
-    Result<std::string> digest = copy_into(files, source_fd.get(), source, expected, spool);
+    Result<std::string> digest = copy_into(files, source_fd, source, expected, spool);
     if (!digest) {
         (void)files.remove(spool_path);
         return fail(std::move(digest).error());

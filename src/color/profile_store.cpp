@@ -136,22 +136,14 @@ Result<std::string> read_metadata(const std::filesystem::path& path) {
     struct stat info = TRY(regular_file_info(fd.get(), kMetadataDamaged));
     if (info.st_size > static_cast<off_t>(kMaxMetadataBytes))
         return fail(kMetadataDamaged);
-    std::string bytes(kMaxMetadataBytes + 1, '\0');
-    size_t total = 0;
-    while (total < bytes.size()) {
-        ssize_t count = read_some(fd.get(), bytes.data() + total, bytes.size() - total);
-        if (count < 0)
-            return fail(platform::last_system_error_text());
-        if (count == 0)
-            break;
-        total += static_cast<size_t>(count);
-    }
-    if (total > kMaxMetadataBytes) {
+    platform::BytesRead read = platform::read_up_to(fd, kMaxMetadataBytes);
+    if (read.error_number != 0)
+        return fail(platform::system_error_text(read.error_number));
+    if (read.past_limit) {
         return fail(
             "The managed ICC profile metadata is too large. Import the original profile again.");
     }
-    bytes.resize(total);
-    return bytes;
+    return std::move(read.bytes);
 }
 
 Result<std::filesystem::path> store_path(const std::filesystem::path& data_dir, std::string_view id,

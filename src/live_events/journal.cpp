@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <span>
 #include <unordered_set>
 
+#include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "state/atomic_write.hpp"
 #include "state/ids.hpp"
@@ -80,8 +81,8 @@ namespace {
 // The whole file, nothing when it does not exist. Opened without blocking and only as a regular
 // file, so a FIFO or device in its place fails like an unreadable file instead of hanging.
 Result<std::optional<std::string>> read_journal_file(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
+    const platform::UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!descriptor.ok()) {
         if (errno == ENOENT)
             return std::optional<std::string>();
         return fail(platform::last_system_error_text());
@@ -89,29 +90,16 @@ Result<std::optional<std::string>> read_journal_file(const std::filesystem::path
     struct stat info {};
     int error_number = 0;
     std::string bytes;
-    if (::fstat(descriptor, &info) != 0) {
+    if (::fstat(descriptor.get(), &info) != 0) {
         error_number = errno;
     } else if (!S_ISREG(info.st_mode)) {
         error_number = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     } else {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        while (error_number == 0) {
-            if (filled == bytes.size())
-                bytes.resize(bytes.size() + 65536);
-            const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                error_number = errno;
-            else if (got == 0)
-                break;
-            else
-                filled += static_cast<std::size_t>(got);
-        }
-        bytes.resize(filled);
+        platform::BytesRead read =
+            platform::read_up_to(descriptor, std::numeric_limits<std::size_t>::max());
+        error_number = read.error_number;
+        bytes = std::move(read.bytes);
     }
-    ::close(descriptor);
     if (error_number != 0)
         return fail(platform::system_error_text(error_number));
     return std::optional<std::string>(std::move(bytes));

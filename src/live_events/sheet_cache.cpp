@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "live_events/journal.hpp"
 #include "platform/crypto_sha256.hpp"
+#include "platform/file_descriptor.hpp"
 #include "state/atomic_write.hpp"
 
 namespace live_events {
@@ -31,44 +31,6 @@ constexpr FileTexts spool_file_texts{"This sheet is not downloaded on this Mac."
                                      "The local sheet is unavailable.",
                                      "Could not read the local sheet."};
 
-class Descriptor {
-  public:
-    explicit Descriptor(int value) : value_(value) {}
-    ~Descriptor() {
-        if (value_ >= 0)
-            ::close(value_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return value_; }
-
-  private:
-    int value_;
-};
-
-// Up to `limit` + 1 bytes, so that a file that grew past the limit shows it; errno on failure.
-int read_bounded(int descriptor, std::size_t limit, std::string& bytes) {
-    std::size_t filled = bytes.size();
-    bytes.resize(std::min(std::max(bytes.size(), std::size_t{4096}), limit + 1));
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > limit)
-                break;
-            bytes.resize(std::min(bytes.size() * 2, limit + 1));
-        }
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return 0;
-}
-
 // The bytes of a regular file, looked at without following links.
 Result<std::string> read_sheet_file(const std::filesystem::path& path, const FileTexts& texts) {
     struct stat seen {};
@@ -76,34 +38,34 @@ Result<std::string> read_sheet_file(const std::filesystem::path& path, const Fil
         return fail(std::string(texts.missing));
     if (!S_ISREG(seen.st_mode) || static_cast<std::uint64_t>(seen.st_size) > largest_sheet_bytes)
         return fail(std::string(texts.unusable));
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const platform::UniqueFd file(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
         opened.st_ino != seen.st_ino)
         return fail(std::string(texts.unreadable));
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(opened.st_size) + 1);
-    if (read_bounded(file.get(), largest_sheet_bytes, bytes) != 0)
+    platform::BytesRead read = platform::read_up_to(file, largest_sheet_bytes);
+    if (read.error_number != 0)
         return fail(std::string(texts.unreadable));
-    if (bytes.size() > largest_sheet_bytes)
+    if (read.past_limit)
         return fail(std::string(texts.unusable));
-    return bytes;
+    return std::move(read.bytes);
 }
 
 // The manifest's text; nothing when there is none.
 Result<std::optional<std::string>> read_manifest(const std::filesystem::path& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0 && errno == ENOENT)
         return std::optional<std::string>();
     struct stat opened {};
     if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return fail(std::string(unreadable_cache_text));
-    std::string bytes;
-    if (read_bounded(file.get(), largest_manifest_bytes, bytes) != 0)
+    platform::BytesRead read = platform::read_up_to(file, largest_manifest_bytes);
+    if (read.error_number != 0)
         return fail(std::string(unreadable_cache_text));
-    if (bytes.size() > largest_manifest_bytes)
+    if (read.past_limit)
         return fail("Invalid sheet cache manifest.");
-    return std::optional<std::string>(std::move(bytes));
+    return std::optional<std::string>(std::move(read.bytes));
 }
 
 // A server-managed sheet carries no digest, so its bytes must at least be of the named type.

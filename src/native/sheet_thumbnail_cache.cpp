@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,30 +19,12 @@
 namespace native {
 namespace {
 
-constexpr std::size_t read_piece_bytes = 65536;
-
 platform::AsyncLock& render_lock() {
     static platform::AsyncLock lock;
     return lock;
 }
 
 using Descriptor = platform::UniqueFd;
-
-// Reads `fd` to its end, or to one byte past `limit` when given; errno on failure.
-int read_to_end(int fd, std::string& out, std::size_t limit) {
-    char piece[read_piece_bytes];
-    while (out.size() <= limit) {
-        const ssize_t count = ::read(fd, piece, sizeof piece);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return errno;
-        if (count == 0)
-            return 0;
-        out.append(piece, static_cast<std::size_t>(count));
-    }
-    return 0;
-}
 
 // The key is the sheet's content. A downloaded sheet can be large, so it is hashed as it is read
 // rather than held in memory.
@@ -73,12 +53,12 @@ Result<ArtworkPreview> read_cached_preview(const std::filesystem::path& path) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0)
         return fail(platform::last_system_error_text());
-    std::string text;
-    if (const int error = read_to_end(file.get(), text, max_cached_preview_bytes); error != 0)
-        return fail(platform::system_error_text(error));
-    if (text.size() > max_cached_preview_bytes)
+    const platform::BytesRead read = platform::read_up_to(file, max_cached_preview_bytes);
+    if (read.error_number != 0)
+        return fail(platform::system_error_text(read.error_number));
+    if (read.past_limit)
         return fail("Invalid cached preview.");
-    Result<ArtworkPreview> preview = json::from_text<ArtworkPreview>(text);
+    Result<ArtworkPreview> preview = json::from_text<ArtworkPreview>(read.bytes);
     if (!preview)
         return fail("Cached preview is damaged.");
     TRY(validate_thumbnail_png(preview->png));

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -55,20 +54,11 @@ Result<std::vector<std::uint8_t>> read_preview_file(const std::filesystem::path&
     if (file.get() < 0)
         return fail("Could not open artwork preview: " + platform::last_system_error_text());
     // One byte past the limit, so that a file that grew since it was examined is refused.
-    std::vector<std::uint8_t> bytes(max_thumbnail_png_bytes + 1);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fail("Could not read artwork preview: " + platform::last_system_error_text());
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes.resize(filled);
-    return bytes;
+    const platform::BytesRead read = platform::read_up_to(file, max_thumbnail_png_bytes + 1);
+    if (read.error_number != 0)
+        return fail("Could not read artwork preview: " +
+                    platform::system_error_text(read.error_number));
+    return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 Result<ArtworkPreview> read_preview(const TemporaryFile& temporary, HelperResponse response) {

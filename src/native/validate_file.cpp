@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
@@ -129,15 +129,10 @@ Result<std::string> read_leading_bytes(const std::string& canonical) {
     }
     if (!S_ISREG(info.st_mode))
         return fail(std::string(not_a_file));
-    std::string bytes(content_test_bytes, '\0');
-    ssize_t count;
-    do {
-        count = ::read(file.get(), bytes.data(), bytes.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0)
-        return fail("Could not read artwork: " + platform::last_system_error_text());
-    bytes.resize(static_cast<std::size_t>(count));
-    return bytes;
+    platform::BytesRead read = platform::read_up_to(file, content_test_bytes);
+    if (read.error_number != 0)
+        return fail("Could not read artwork: " + platform::system_error_text(read.error_number));
+    return std::move(read.bytes);
 }
 
 bool content_matches(const ArtworkKind& kind, std::string_view bytes) {

@@ -1,7 +1,12 @@
 #pragma once
-// An open file descriptor, closed when its owner goes.
+// An open file descriptor, closed when its owner goes, and reading one to a limit or in blocks.
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -33,5 +38,21 @@ class UniqueFd {
   private:
     int fd_ = -1;
 };
+
+struct BytesRead {
+    std::string bytes;        // at most the limit; after a failed read, what came before it
+    bool past_limit = false;  // the descriptor held more than the limit
+    int error_number = 0;     // errno of the failed read; 0 at the end of file or the limit
+};
+
+// Reads from the descriptor's position to its end or to `limit` bytes, retrying interrupted reads.
+// Telling a longer file apart takes one byte past the limit, so what follows is not for reading on.
+BytesRead read_up_to(const UniqueFd& fd, std::size_t limit);
+
+// Hands each block read from the descriptor's position to its end to `consume`, which answers 0
+// to go on or an errno value that stops the reading; interrupted reads are retried. Answers the
+// errno of a failed read or what `consume` answered; 0 at the end of file.
+int read_blocks(const UniqueFd& fd,
+                const std::function<int(std::span<const std::uint8_t>)>& consume);
 
 }  // namespace platform
