@@ -30,10 +30,11 @@ FIRST_RUN = os.path.join(SOURCE, "scripts", "first-run")
 PLACEHOLDER = "cp_00000000000000000000000000000000"
 ISSUED = "cp_0123456789abcdef0123456789abcdef"
 ENTRY = "corvanta-run-chromium.desktop"
-# Notes its arguments and environment, then waits until told to end.
+# Notes its arguments and environment, then waits until told to end. The environment's file
+# appears whole, since the test reads it as soon as it is there.
 STUB_WINDOW = """#!/bin/sh
 printf '%s\\n' "$@" >"$STUB_NOTES/args"
-env >"$STUB_NOTES/env"
+env >"$STUB_NOTES/env.part" && mv "$STUB_NOTES/env.part" "$STUB_NOTES/env"
 while [ ! -e "$STUB_NOTES/end" ]; do sleep 0.05; done
 """
 

@@ -35,7 +35,12 @@ TEST(UpdateCheckHost, StartUpCheckDownloadsVerifiesAndLeavesTheUpdateReady) {
 
     // What answered on the port is this host: it reports the same status, check time included.
     EXPECT_EQ(ipc_ok(port, R"({"cmd":"update_status"})"), status_of(*host));
-    EXPECT_EQ(phases_of(seen), (std::vector<std::string>{"checking", "downloading", "ready"}));
+    // Verifying the downloaded bytes is quick: a poll may catch it, in its place or not at all.
+    const std::vector<std::string> phases = phases_of(seen);
+    const std::vector<std::string> unseen_verifying{"checking", "downloading", "ready"};
+    const std::vector<std::string> seen_verifying{"checking", "downloading", "verifying", "ready"};
+    EXPECT_TRUE(phases == unseen_verifying || phases == seen_verifying)
+        << testing::PrintToString(phases);
     std::vector<std::uint64_t> counts;
     for (const auto& status : seen) {
         if (status["phase"] != "downloading" || status["downloaded"] == 0)
