@@ -134,9 +134,7 @@ platform::Task<Result<Tree>> accept_session(platform::AsyncRuntime& runtime,
         co_return fail(std::move(written).error());
     auto laying_out = finish_magnet_batches(runtime, data_dir, std::move(resources), event_id,
                                             std::move(queue).take(), false);
-    Result<Tree> laid_out = co_await std::move(laying_out);
-    if (!laid_out)
-        co_return laid_out;
+    CO_TRY(laid_out, laying_out);
     co_return answer(data_dir, *laid_out, std::move(session).take());
 }
 

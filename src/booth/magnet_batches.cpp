@@ -147,9 +147,7 @@ platform::Task<Status> lay_out_inflight(platform::AsyncRuntime& runtime,
         co_return stored;
     auto rendering = booth::helper(runtime, resources,
                                    HelperCall{"render", folder, platform::lossy_path_text(input)});
-    Result<Tree> answer = co_await std::move(rendering);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, rendering);
     Result<Tree> record = batch_record(std::move(answer).take(), request, inflight, event_id);
     if (!record)
         co_return fail(std::move(record).error());
@@ -188,8 +186,7 @@ platform::Task<Result<Tree>> finish_magnet_batches(platform::AsyncRuntime& runti
                 co_return fail(std::move(saved).error());
         }
         auto laying_out = lay_out_inflight(runtime, data_dir, resources, event_id, queue);
-        if (Status laid_out = co_await std::move(laying_out); !laid_out)
-            co_return fail(std::move(laid_out).error());
+        CO_TRY(laid_out, laying_out);
         queue["batches"].push_back(queue["inflight"]["id"]);
         queue["inflight"] = nullptr;
         if (Status saved = save_magnet_queue(data_dir, event_id, queue); !saved)

@@ -41,9 +41,7 @@ platform::Task<Result<json::Tree>> import_media(platform::AsyncRuntime& runtime,
     platform::FileFilter filter = filter_of(kind);
     const std::vector<std::string> extensions = filter.extensions;
     auto picking = windows_booth::pick_files(runtime, std::move(dialogs), std::move(filter));
-    Result<windows_booth::Picked> picked = co_await std::move(picking);
-    if (!picked)
-        co_return fail(std::move(picked).error());
+    CO_TRY(picked, picking);
     if (!picked->has_value() || (*picked)->empty())
         co_return fail("Import cancelled.");
     const std::filesystem::path& chosen = (*picked)->front();

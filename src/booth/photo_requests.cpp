@@ -80,9 +80,7 @@ platform::Task<Result<Tree>> import_photos(platform::AsyncRuntime& runtime,
                                            std::filesystem::path work) {
     auto picking = windows_booth::pick_files(
         runtime, std::move(dialogs), {"Images", {"png", "jpg", "jpeg", "webp", "bmp", "avif"}});
-    Result<windows_booth::Picked> picked = co_await std::move(picking);
-    if (!picked)
-        co_return fail(std::move(picked).error());
+    CO_TRY(picked, picking);
     if (!picked->has_value())
         co_return fail("Import cancelled.");
     if ((*picked)->empty() || (*picked)->size() > kMaxPhotos)
@@ -186,9 +184,7 @@ platform::Task<Result<Tree>> record_video(platform::AsyncRuntime& runtime,
     auto recording =
         booth::helper(runtime, std::move(resources),
                       HelperCall{"video", file.parent_path(), json::dump_compact(settings)});
-    Result<Tree> answer = co_await std::move(recording);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, recording);
     Tree record{{"id", id},
                 {"rootSessionId", id},
                 {"eventId", member(settings, "eventId")},

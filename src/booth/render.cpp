@@ -116,9 +116,7 @@ platform::Task<Result<Tree>> render(platform::AsyncRuntime& runtime, std::filesy
 
     auto rendering = booth::helper(runtime, std::move(resources),
                                    HelperCall{"render", folder, platform::lossy_path_text(input)});
-    Result<Tree> answer = co_await std::move(rendering);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, rendering);
     Result<Tree> record = session_record(std::move(answer).take(), settings, *id);
     if (!record)
         co_return record;

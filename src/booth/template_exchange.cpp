@@ -72,9 +72,7 @@ platform::Task<Result<Tree>> export_template(platform::AsyncRuntime& runtime,
         co_return fail(std::move(written).error());
     auto exporting = booth::helper(runtime, std::move(resources),
                                    HelperCall{"templateExport", work, request.string()});
-    Result<Tree> answer = co_await std::move(exporting);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, exporting);
     Result<std::filesystem::path> file = packaged_file(*answer, work);
     if (!file)
         co_return fail(std::move(file).error());
@@ -87,17 +85,13 @@ platform::Task<Result<Tree>> import_template(platform::AsyncRuntime& runtime,
                                              Result<std::filesystem::path> resources,
                                              std::filesystem::path work) {
     auto picking = windows_booth::pick_template_file(runtime, std::move(dialogs));
-    Result<std::optional<std::filesystem::path>> picked = co_await std::move(picking);
-    if (!picked)
-        co_return fail(std::move(picked).error());
+    CO_TRY(picked, picking);
     if (!picked->has_value())
         co_return fail("Import cancelled.");
     auto importing =
         booth::helper(runtime, std::move(resources),
                       HelperCall{"templateImport", work, platform::lossy_path_text(**picked)});
-    Result<Tree> answer = co_await std::move(importing);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, importing);
     // An answer that is no template cannot take an id.
     if (!answer->is_object())
         co_return fail("Windows layout failed.");

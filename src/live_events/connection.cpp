@@ -14,9 +14,7 @@ platform::Task<Result<Connection>> Connection::open(platform::AsyncRuntime& runt
         co_return fail(std::move(allowed).error());
     auto probing = events_api::request<events_api::Page<events_api::ApiEvent>>(
         runtime, auth, events_api::account_probe_path(), std::nullopt, false);
-    auto probe = co_await std::move(probing);
-    if (!probe)
-        co_return fail(std::move(probe).error());
+    CO_TRY(probe, probing);
     if (Status page = probe->value.check(1); !page)
         co_return fail(std::move(page).error());
     co_return Connection{probe->account_id, std::move(auth), source};
@@ -32,9 +30,7 @@ platform::Task<Result<std::vector<Sheet>>> Connection::sheets(platform::AsyncRun
             co_return fail("Too many pending sheet pages. Watching stopped safely.");
         auto asking = events_api::request<events_api::Page<events_api::ApiSheet>>(
             runtime, auth, events_api::sheets_path(event_id, page), account, false);
-        auto answer = co_await std::move(asking);
-        if (!answer)
-            co_return fail(std::move(answer).error());
+        CO_TRY(answer, asking);
         if (Status checked = answer->value.check(page); !checked)
             co_return fail(std::move(checked).error());
         for (const events_api::ApiSheet& print : answer->value.data) {
@@ -63,9 +59,7 @@ platform::Task<Status> Connection::acknowledge(platform::AsyncRuntime& runtime,
     // The sheet id goes into the path as it was given.
     auto sending = events_api::request<events_api::ApiSheet>(
         runtime, auth, "/api/v1/events/" + event_id + "/prints/" + sheet_id, account, true);
-    auto answer = co_await std::move(sending);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, sending);
     co_return Status{};
 }
 

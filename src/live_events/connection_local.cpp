@@ -37,10 +37,8 @@ platform::Task<Result<Connection>> Connection::local(platform::AsyncRuntime& run
                                                      events_api::Source source) {
     if (Status allowed = ensure_source(source); !allowed)
         co_return fail(std::move(allowed).error());
-    Result<std::uint64_t> account =
-        co_await local_account(runtime, auth, "Sign in to view local history.");
-    if (!account)
-        co_return fail(std::move(account).error());
+    auto finding = local_account(runtime, auth, "Sign in to view local history.");
+    CO_TRY(account, finding);
     co_return Connection{*account, std::move(auth), source};
 }
 

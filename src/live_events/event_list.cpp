@@ -19,9 +19,7 @@ platform::Task<Result<std::vector<Event>>> list_events(platform::AsyncRuntime& r
         // Later pages must come from the account that answered the first.
         auto asking = events_api::request<events_api::Page<events_api::ApiEvent>>(
             runtime, account, events_api::events_path(page), account_id, false);
-        auto answer = co_await std::move(asking);
-        if (!answer)
-            co_return fail(std::move(answer).error());
+        CO_TRY(answer, asking);
         if (page == 1)
             account_id = answer->account_id;
         if (Status checked = answer->value.check(page); !checked)

@@ -20,9 +20,7 @@ platform::Task<Result<std::vector<CatalogSheet>>> list_catalog(
     if (Status valid = state::validate_id(event_id); !valid)
         co_return fail(std::move(valid).error());
     auto connecting = Connection::open(runtime, std::move(account), source);
-    Result<Connection> connection = co_await std::move(connecting);
-    if (!connection)
-        co_return fail(std::move(connection).error());
+    CO_TRY(connection, connecting);
     std::vector<CatalogSheet> catalog;
     std::unordered_set<std::uint64_t> seen;
     for (std::uint32_t page = 1;; ++page) {
@@ -31,9 +29,7 @@ platform::Task<Result<std::vector<CatalogSheet>>> list_catalog(
         auto asking = events_api::request<events_api::Page<events_api::ApiSheet>>(
             runtime, connection->auth, events_api::catalog_path(event_id, page),
             connection->account, false);
-        auto answer = co_await std::move(asking);
-        if (!answer)
-            co_return fail(std::move(answer).error());
+        CO_TRY(answer, asking);
         if (Status checked = answer->value.check(page); !checked)
             co_return fail(std::move(checked).error());
         for (const events_api::ApiSheet& print : answer->value.data) {

@@ -90,9 +90,7 @@ platform::Task<Result<Described>> describe(platform::AsyncRuntime& runtime,
                                            const std::string& sheet_id) {
     auto asking = events_api::detail(runtime, connection.auth, connection.account.value_or(0),
                                      event_id, sheet_id);
-    auto answer = co_await std::move(asking);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, asking);
     Result<Sheet> sheet = answer->value.metadata();
     if (!sheet)
         co_return fail(std::move(sheet).error());
@@ -137,9 +135,8 @@ platform::Task<Result<LocalSheet>> catalog_source(platform::AsyncRuntime& runtim
     auto looking = [account, event_id, sheet_id] {
         return look_locally(account, event_id, sheet_id);
     };
-    auto local = co_await platform::run_blocking(runtime, std::move(looking));
-    if (!local)
-        co_return fail(std::move(local).error());
+    auto lookup = platform::run_blocking(runtime, std::move(looking));
+    CO_TRY(local, lookup);
     if (local->found)
         co_return std::move(*local->found);
 

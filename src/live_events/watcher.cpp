@@ -52,8 +52,7 @@ class Watcher {
     platform::Task<Status> watch() {
         while (!stopped()) {
             auto cycling = cycle();
-            if (Status cycled = co_await std::move(cycling); !cycled)
-                co_return cycled;
+            CO_TRY(cycled, cycling);
             for (int tick = 0; tick < wait_ticks; ++tick) {
                 if (stopped())
                     co_return Status{};
@@ -74,22 +73,16 @@ class Watcher {
         failed_.clear();
         listed_.clear();
         auto polling = poll_all();
-        Step polled = co_await std::move(polling);
-        if (!polled)
-            co_return fail(std::move(polled).error());
+        CO_TRY(polled, polling);
         if (!*polled)
             co_return Status{};
         auto acknowledging = acknowledge_all();
-        Step acknowledged = co_await std::move(acknowledging);
-        if (!acknowledged)
-            co_return fail(std::move(acknowledged).error());
+        CO_TRY(acknowledged, acknowledging);
         if (!*acknowledged)
             co_return Status{};
         for (const std::size_t index : fair_pending(journal(), run_.events, listed_)) {
             auto printing = print_one(index);
-            Step printed = co_await std::move(printing);
-            if (!printed)
-                co_return fail(std::move(printed).error());
+            CO_TRY(printed, printing);
             if (!*printed)
                 co_return Status{};
         }
@@ -242,9 +235,7 @@ class Watcher {
             co_return true;
         }
         auto reading = read_checked(fetched->file, sheet);
-        Result<CheckedFile> checked = co_await std::move(reading);
-        if (!checked)
-            co_return fail(std::move(checked).error());
+        CO_TRY(checked, reading);
         if (!checked->verified) {
             if (Status done = fail_item(index, mismatch_message); !done)
                 co_return fail(std::move(done).error());
@@ -263,8 +254,7 @@ class Watcher {
             run_.root / spool_folder_name /
             sheet_file_name(journal().items[index].key, sheet.file_name);
         auto spooling = write_spool(spool, std::move(checked->bytes));
-        if (Status done = co_await std::move(spooling); !done)
-            co_return fail(std::move(done).error());
+        CO_TRY(spooled, spooling);
 
         auto waiting = run_.backend_lock->wait();
         const platform::AsyncLock::Guard held = co_await std::move(waiting);

@@ -30,9 +30,7 @@ platform::Task<Result<std::string>> print_received(CommandContext context,
     arguments.copies = 1;
     arguments.expected_preset = std::move(order.expected_signature);
     auto printing = print_file(std::move(application), context.backend, std::move(arguments));
-    Result<state::Job> job = co_await std::move(printing);
-    if (!job)
-        co_return fail(std::move(job).error());
+    CO_TRY(job, printing);
     co_return job->id;
 }
 
@@ -86,9 +84,8 @@ platform::Task<CommandReply> assistant_jobs_command(CommandContext context, Argu
             context.backend->data_dir,
             run_id ? std::optional<std::string_view>(*run_id) : std::nullopt);
     };
-    auto listed = co_await platform::run_blocking(*context.runtime, list_job);
-    if (!listed)
-        co_return fail(std::move(listed).error());
+    auto listing = platform::run_blocking(*context.runtime, list_job);
+    CO_TRY(listed, listing);
     co_return CommandReply(*listed);
 }
 

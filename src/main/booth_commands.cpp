@@ -136,9 +136,7 @@ platform::Task<CommandReply> booth_export_responses_command(CommandContext conte
         booth::helper(*context.runtime, platform::resource_folder(),
                       booth::HelperCall{"export", booth::exports_folder(context.backend->data_dir),
                                         booth::export_request(*csv)});
-    Result<json::Tree> answer = co_await std::move(exporting);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, exporting);
     co_return std::move(answer).take();
 }
 
@@ -207,9 +205,7 @@ platform::Task<CommandReply> booth_import_media_command(CommandContext context,
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto importing = booth::import_media(*context.runtime, context.dialogs,
                                          context.backend->data_dir, std::move(kind));
-    Result<json::Tree> answer = co_await std::move(importing);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, importing);
     co_return std::move(answer).take();
 }
 
@@ -223,9 +219,7 @@ platform::Task<CommandReply> booth_photos_command(CommandContext context, Argume
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto taking = booth::take_photos(*context.runtime, context.dialogs, context.backend->data_dir,
                                      platform::resource_folder(), std::move(request));
-    Result<json::Tree> answer = co_await std::move(taking);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, taking);
     co_return std::move(answer).take();
 }
 
@@ -240,18 +234,14 @@ platform::Task<CommandReply> booth_video_command(CommandContext context, Argumen
     const platform::AsyncLock::Guard holding = co_await std::move(waiting);
     auto recording = booth::record_video(*context.runtime, context.backend->data_dir,
                                          platform::resource_folder(), settings, guest_data);
-    Result<json::Tree> record = co_await std::move(recording);
-    if (!record)
-        co_return fail(std::move(record).error());
+    CO_TRY(record, recording);
     co_return std::move(record).take();
 }
 
 platform::Task<CommandReply> booth_cameras_command(CommandContext context, Arguments) {
     auto listing = booth::helper(*context.runtime, platform::resource_folder(),
                                  booth::HelperCall{"cameras", context.backend->data_dir, "{}"});
-    Result<json::Tree> answer = co_await std::move(listing);
-    if (!answer)
-        co_return fail(std::move(answer).error());
+    CO_TRY(answer, listing);
     co_return std::move(answer).take();
 }
 

@@ -34,9 +34,7 @@ platform::Task<CommandReply> booth_magnet_queue_command(CommandContext context,
     auto laying_out = booth::finish_magnet_batches(
         *context.runtime, data_dir, platform::resource_folder(), event_id, std::move(queue).take(),
         arguments.optional<bool>("flush").value_or(false));
-    Result<json::Tree> laid_out = co_await std::move(laying_out);
-    if (!laid_out)
-        co_return fail(std::move(laid_out).error());
+    CO_TRY(laid_out, laying_out);
     co_return command_reply(booth::magnet_queue_summary(data_dir, *laid_out));
 }
 

@@ -129,9 +129,7 @@ platform::Task<Result<state::Preset>> begin_from_printer(native::Bridge bridge,
                                                          std::filesystem::path data_dir,
                                                          std::string printer_id) {
     auto finding = native::printer(std::move(bridge), printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     Result<state::StoredPreset> source = bare_printer_preset(*printer, printer_id);
     if (!source)
         co_return fail(std::move(source).error());
@@ -266,9 +264,7 @@ platform::Task<Result<state::Preset>> begin_calibration(CalibrationApplication a
                                                         std::optional<std::string> preset_id,
                                                         std::optional<std::string> printer_id) {
     auto locking = idle_and_locked(application.job_sources, backend);
-    Result<Guard> holding = co_await std::move(locking);
-    if (!holding)
-        co_return fail(std::move(holding).error());
+    CO_TRY(holding, locking);
     if (preset_id) {
         auto beginning = begin_from_preset(std::move(application.bridge), backend->data_dir,
                                            std::move(*preset_id), std::move(printer_id));
@@ -285,17 +281,13 @@ platform::Task<Result<state::Preset>> begin_calibration(CalibrationApplication a
 platform::Task<Result<calibration::DraftSettings>> open_draft_settings(
     CalibrationApplication application, std::shared_ptr<Backend> backend, std::string preset_id) {
     auto locking = idle_and_locked(application.job_sources, backend);
-    Result<Guard> holding = co_await std::move(locking);
-    if (!holding)
-        co_return fail(std::move(holding).error());
+    CO_TRY(holding, locking);
     const std::filesystem::path& data_dir = backend->data_dir;
     Result<state::StoredPreset> stored = draft_record(data_dir, preset_id);
     if (!stored)
         co_return fail(std::move(stored).error());
     auto finding = native::printer(application.bridge, stored->preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     Result<state::StoredPreset> draft =
         calibration::refresh_draft_printer(data_dir, *stored, *printer);
     if (!draft)
@@ -323,9 +315,7 @@ platform::Task<Result<state::Preset>> confirm_draft_driver_color(CalibrationAppl
                                                                  std::string preset_id,
                                                                  bool disabled) {
     auto locking = idle_and_locked(application.job_sources, backend);
-    Result<Guard> holding = co_await std::move(locking);
-    if (!holding)
-        co_return fail(std::move(holding).error());
+    CO_TRY(holding, locking);
     Result<state::StoredPreset> draft = draft_record(backend->data_dir, preset_id);
     if (!draft)
         co_return fail(std::move(draft).error());
@@ -368,13 +358,9 @@ platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
     if (!sheet)
         co_return fail(std::move(sheet).error());
     auto hashing = digest_on_pool(bridge.runtime, sheet->file);
-    Result<std::string> before = co_await std::move(hashing);
-    if (!before)
-        co_return fail(std::move(before).error());
+    CO_TRY(before, hashing);
     auto finding = native::printer(bridge, sheet->trial_version.preset.printer_id);
-    Result<native::Printer> printer = co_await std::move(finding);
-    if (!printer)
-        co_return fail(std::move(printer).error());
+    CO_TRY(printer, finding);
     Result<native::HelperRequest> request =
         request_for(data_dir, sheet->trial_version, *printer, sheet->file, true);
     if (!request)
@@ -384,15 +370,11 @@ platform::Task<Result<calibration::Prepared>> prepare_calibration_test(
         co_return fail(std::move(program).error());
     auto rendering = native::thumbnail_mode(bridge, std::move(*program), data_dir,
                                             std::move(*request), "thumbnail");
-    Result<native::ArtworkPreview> preview = co_await std::move(rendering);
-    if (!preview)
-        co_return fail(std::move(preview).error());
+    CO_TRY(preview, rendering);
     if (preview->document.page_count != 1)
         co_return fail("Choose a one-page template for calibration.");
     auto rehashing = digest_on_pool(bridge.runtime, sheet->file);
-    Result<std::string> after = co_await std::move(rehashing);
-    if (!after)
-        co_return fail(std::move(after).error());
+    CO_TRY(after, rehashing);
     if (*after != *before)
         co_return fail("The template changed during preview. Prepare it again.");
     co_return calibration::Prepared{
@@ -404,9 +386,7 @@ platform::Task<Result<state::Preset>> save_calibration(
     CalibrationApplication application, std::shared_ptr<Backend> backend, std::string job_id,
     std::string name, bool accept_future_clipping, std::optional<std::string> update_preset_id) {
     auto locking = idle_and_locked(application.job_sources, backend);
-    Result<Guard> holding = co_await std::move(locking);
-    if (!holding)
-        co_return fail(std::move(holding).error());
+    CO_TRY(holding, locking);
     co_return calibration::save_tested_to(backend->data_dir, job_id, name, accept_future_clipping,
                                           update_preset_id);
 }

@@ -205,9 +205,7 @@ platform::Task<Result<live_events::PrintAttempt>> print_prepared(
         folder / live_events::spool_folder_name /
         live_events::sheet_file_name(key, preparation.sheet.file_name);
     auto spooling = write_spool_copy(*context.runtime, spool, std::move(*read->bytes));
-    Status spooled = co_await std::move(spooling);
-    if (!spooled)
-        co_return fail(std::move(spooled).error());
+    CO_TRY(spooled, spooling);
     Result<native::HelperRequest> request =
         request_for(backend.data_dir, current, *printer, spool, true);
     if (!request)

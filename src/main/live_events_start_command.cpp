@@ -176,8 +176,7 @@ platform::Task<Status> start(CommandContext context, StartRequest request) {
         co_return fail(std::move(group).error());
     const native::Bridge bridge = print_bridge(context);
     auto checking = check_devices(bridge, *group);
-    if (Status distinct = co_await std::move(checking); !distinct)
-        co_return distinct;
+    CO_TRY(distinct, checking);
     auto connecting = live_events::Connection::open(*context.runtime, backend->auth_state->runtime,
                                                     request.source);
     CO_TRY(connection, connecting);

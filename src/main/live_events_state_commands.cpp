@@ -28,11 +28,10 @@ platform::Task<CommandReply> live_events_state_command(CommandContext context,
     if (Status allowed = live_events::ensure_source(source); !allowed)
         co_return fail(std::move(allowed).error());
 
-    Result<std::uint64_t> account =
-        co_await live_events::local_account(*context.runtime, context.backend->auth_state->runtime,
-                                            "Sign in to CORVANTA to view event activity.");
-    if (!account)
-        co_return fail(std::move(account).error());
+    auto finding =
+        live_events::local_account(*context.runtime, context.backend->auth_state->runtime,
+                                   "Sign in to CORVANTA to view event activity.");
+    CO_TRY(account, finding);
 
     const bool simulate = arguments.optional<bool>("simulate").value_or(true);
     const auto folder = live_events::watch_folder(

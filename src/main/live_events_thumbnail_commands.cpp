@@ -76,9 +76,7 @@ platform::Task<CommandReply> live_events_thumbnail_command(CommandContext contex
         return VerifiedPath{live_events::local_thumbnail_source(folder, item_key)};
     };
     auto verifying = platform::run_blocking(*context.runtime, std::move(job));
-    Result<VerifiedPath> verified = co_await std::move(verifying);
-    if (!verified)
-        co_return fail(std::move(verified).error());
+    CO_TRY(verified, verifying);
     if (!verified->path)
         co_return fail(std::move(verified->path).error());
     const platform::AsyncLock::Guard permit = co_await THUMBNAILS.wait();

@@ -168,9 +168,7 @@ platform::Task<Result<automation::AutomationState>> start(CommandContext context
         co_return fail(std::move(prepared).error());
     const native::Bridge bridge = print_bridge(context);
     auto checking = check_printers(bridge, data_dir, prepared->presets);
-    Status usable = co_await std::move(checking);
-    if (!usable)
-        co_return fail(std::move(usable).error());
+    CO_TRY(usable, checking);
     auto watch = std::make_shared<platform::FolderWriteWatch>(prepared->config.incoming_folder);
     auto scanning = baseline_of(*context.runtime, prepared->config);
     CO_TRY(baseline, scanning);
