@@ -13,9 +13,9 @@
 #include "json/tree.hpp"
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
+#include "main/runtimes.hpp"
 #include "main/startup.hpp"
 #include "main/window_app.hpp"
-#include "platform/async_runtime.hpp"
 #include "platform/gtk_display.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/gtk_open.hpp"
@@ -146,31 +146,29 @@ int main(int argc, char** argv) {
         print_error("error while building Assist: " + display.error());
         return startup_failed_exit;
     }
-    auto backend = app::start_backend({app_context.config.identifier, std::nullopt,
-                                       app::configured_update_settings(), options->cloud});
-    if (!backend) {
-        print_error(backend.error());
+    auto runtimes =
+        app::start_runtimes({.backend = {app_context.config.identifier, std::nullopt,
+                                         app::configured_update_settings(), options->cloud}});
+    if (!runtimes) {
+        print_error(runtimes.error());
         // A second start only points at the window already open; any other failure is shown.
-        if (backend.error() != app::already_running_text)
-            platform::show_error_message(app_context.config.product_name, backend.error());
+        if (runtimes.error() != app::already_running_text)
+            platform::show_error_message(app_context.config.product_name, runtimes.error());
         return startup_failed_exit;
     }
 
-    auto runtime = std::make_shared<platform::AsyncRuntime>();
-    app::start_update_checks(**backend, *runtime);
-    auto handler = std::make_shared<app::CommandHandler>(
-        app::CommandContext{runtime, *backend, std::make_shared<platform::GtkSystemDialogs>(),
-                            platform::desktop_document_opener(), app::cups_print_system,
-                            platform::present_main_window});
+    auto handler = std::make_shared<app::CommandHandler>(app::CommandContext{
+        runtimes->run_time, runtimes->backend, std::make_shared<platform::GtkSystemDialogs>(),
+        platform::desktop_document_opener(), app::cups_print_system,
+        platform::present_main_window});
     const auto shown = app::run_main_window(
         {.context = app_context,
-         .data_folder = (*backend)->data_dir,
+         .data_folder = runtimes->backend->data_dir,
          .invoke = invoke_through(handler),
-         .on_close_requested = [&backend] { app::on_exit_requested(**backend); },
+         .on_close_requested = [&runtimes] { app::on_exit_requested(*runtimes->backend); },
          .test_control = options->test_control});
     platform::GtkSystemDialogs::close_all();
-    app::on_exit(**backend);
-    runtime->stop();
+    app::stop_runtimes(*runtimes);
     if (!shown) {
         print_error(shown.error());
         return startup_failed_exit;

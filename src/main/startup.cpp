@@ -15,7 +15,6 @@
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
 #include "updates/preferences.hpp"
-#include "updates/schedule.hpp"
 #include "windows_print/windows_engine.hpp"
 
 namespace app {
@@ -96,10 +95,6 @@ void on_exit_requested(Backend& backend) {
         updates::facility_installer(backend.update_runtime->settings());
     updates::on_exit({*backend.update_runtime, sources, *backend.backend_lock, start});
     tell_job_sources_to_stop(backend);
-}
-
-void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime) {
-    updates::start_automatic_checks(backend.update_runtime, runtime);
 }
 
 void on_exit(Backend& backend) {

@@ -9,7 +9,6 @@
 #include "auth/cloud_settings.hpp"
 #include "main/backend.hpp"
 #include "main/print_system.hpp"
-#include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 #include "updates/updater.hpp"
 
@@ -35,9 +34,6 @@ updates::UpdateSettings configured_update_settings();
 // unfinished and builds the back-end record with runtimes that are not started. The first failing
 // step answers its text, and the lock is given up again.
 Result<std::shared_ptr<Backend>> start_backend(const StartupOptions& options);
-
-// Starts the automatic update checks on the run time (only under the production identifier).
-void start_update_checks(Backend& backend, platform::AsyncRuntime& runtime);
 
 // When the user asked to exit (the last window closed): a waiting sign-in is ended first, as it
 // holds a blocking-pool thread the exit joins; then the exit-time update step, then the job

@@ -14,6 +14,7 @@
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
 #include "main/frontend_server.hpp"
+#include "main/runtimes.hpp"
 #include "main/start_automation.hpp"
 #include "main/startup.hpp"
 #include "main/test_host_clock.hpp"
@@ -130,14 +131,13 @@ Status count_file_calls(const app::TestHostOptions& options) {
     return {};
 }
 
-// The steady clock, or with --manual-clock one that only the tests move on.
-std::unique_ptr<platform::AsyncClock> run_time_clock(const app::TestHostOptions& options,
-                                                     platform::ManualClock*& manual) {
-    if (!options.manual_clock)
-        return platform::steady_async_clock();
-    auto clock = std::make_unique<platform::ManualClock>();
-    manual = clock.get();
-    return clock;
+// The application's runtimes with the test host's data folder, update and account settings, and
+// with --manual-clock a run time whose time only the tests move on.
+app::RuntimeOptions runtime_options(const app::TestHostOptions& options) {
+    return {.backend = {app::build_config().identifier, options.data_dir,
+                        app::test_host_update_settings(options),
+                        app::test_host_cloud_settings(options)},
+            .manual_clock = options.manual_clock};
 }
 
 }  // namespace
@@ -159,19 +159,15 @@ int main(int argc, char** argv) {
         print_error(counting.error());
         return kUsageError;
     }
-    auto backend = app::start_backend({app::build_config().identifier, options->data_dir,
-                                       app::test_host_update_settings(*options),
-                                       app::test_host_cloud_settings(*options)});
-    if (!backend) {
-        print_error(backend.error());
+    auto runtimes = app::start_runtimes(runtime_options(*options));
+    if (!runtimes) {
+        print_error(runtimes.error());
         return kStartupFailed;
     }
 
     // Owned by the run time, which outlives every request that advances it.
-    platform::ManualClock* manual_clock = nullptr;
-    auto runtime = std::make_shared<platform::AsyncRuntime>(run_time_clock(*options, manual_clock));
-    app::start_update_checks(**backend, *runtime);
-    app::CommandHandler handler({runtime, *backend, *dialogs,
+    platform::ManualClock* const manual_clock = runtimes->manual_clock;
+    app::CommandHandler handler({runtimes->run_time, runtimes->backend, *dialogs,
                                  std::make_shared<app::ScriptedDocumentOpener>(*dialogs),
                                  app::cups_print_system});
     std::unique_ptr<app::FrontendServer> server;
@@ -187,9 +183,7 @@ int main(int argc, char** argv) {
     serve_lines(handler, manual_clock);
     // Before the server waits for its requests: a sign-in or an update download among them ends
     // first, as in the window application, which stops them as soon as its window is gone.
-    app::on_exit_requested(**backend);
-    app::on_exit(**backend);
-    server.reset();
-    runtime->stop();
+    app::on_exit_requested(*runtimes->backend);
+    app::stop_runtimes(*runtimes, [&server] { server.reset(); });
     return 0;
 }
