@@ -69,8 +69,8 @@ void until_idle(const std::string& queue) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     for (;;) {
         cups_job_t* jobs = nullptr;
-        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0,
-                                        CUPS_WHICHJOBS_ACTIVE);
+        const int active =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(active, jobs);
         if (active <= 0 || std::chrono::steady_clock::now() > give_up)
             return;
