@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calibration/ensure_idle.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/print_job_flow.hpp"
 #include "main/startup.hpp"
 #include "platform/file_io.hpp"
 #include "state/ids.hpp"

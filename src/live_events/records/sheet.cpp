@@ -1,4 +1,4 @@
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 
 #include "platform/crypto_sha256.hpp"
 #include "platform/decimal_number.hpp"

@@ -1,10 +1,10 @@
-#include "main/account_commands.hpp"
+#include "main/commands/account_commands.hpp"
 
 #include <memory>
 #include <utility>
 
 #include "auth/loopback_sign_in.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 
 namespace app {
 

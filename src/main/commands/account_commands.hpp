@@ -1,7 +1,7 @@
 #pragma once
 // The six account commands: sign-in and its cancel, the pending address and reopening it, the
 // session restore and sign-out.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

@@ -1,11 +1,11 @@
-#include "main/automation_adapter.hpp"
+#include "main/commands/automation_adapter.hpp"
 
 #include <utility>
 
-#include "main/printer_readiness.hpp"
-#include "main/request_builder.hpp"
-#include "native/require_document.hpp"
-#include "native/validate_file.hpp"
+#include "main/commands/printer_readiness.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_file.hpp"
 
 namespace app {
 namespace {

@@ -1,10 +1,10 @@
-#include "main/automation_commands.hpp"
+#include "main/commands/automation_commands.hpp"
 
 #include <utility>
 
 #include "automation/save_config.hpp"
 #include "json/tree.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 #include "platform/async_lock.hpp"
 
 namespace app {

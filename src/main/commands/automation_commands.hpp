@@ -1,6 +1,6 @@
 #pragma once
 // The hot-folder commands: saving a configuration, stopping a run and the polled state.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

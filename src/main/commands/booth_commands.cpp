@@ -1,4 +1,4 @@
-#include "main/booth_commands.hpp"
+#include "main/commands/booth_commands.hpp"
 
 #include <utility>
 
@@ -17,7 +17,7 @@
 #include "booth/session_listing.hpp"
 #include "booth/shares.hpp"
 #include "booth/template_exchange.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_resource_folder.hpp"
 

@@ -4,7 +4,7 @@
 // holds the back-end lock while it touches booth files, the helper's run included, so none overlaps
 // a print or another booth command; the library save and the composite counts are checked before
 // the wait.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "main/booth_magnet_commands.hpp"
+#include "main/commands/booth_magnet_commands.hpp"
 
 #include <string>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "booth/acceptance.hpp"
 #include "booth/magnet_batches.hpp"
 #include "booth/magnet_queue.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_resource_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "main/booth_print_commands.hpp"
+#include "main/commands/booth_print_commands.hpp"
 
 #include <optional>
 #include <string>
@@ -8,10 +8,10 @@
 #include "booth/print_budget.hpp"
 #include "booth/record_files.hpp"
 #include "booth/session_file.hpp"
-#include "main/command_reply.hpp"
-#include "main/job_sources.hpp"
-#include "main/print_bridge.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/job_sources.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/print_job_flow.hpp"
 #include "platform/async_lock.hpp"
 
 namespace app {

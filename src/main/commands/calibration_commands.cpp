@@ -1,4 +1,4 @@
-#include "main/calibration_commands.hpp"
+#include "main/commands/calibration_commands.hpp"
 
 #include <sys/stat.h>
 
@@ -12,14 +12,14 @@
 #include "calibration/ruler.hpp"
 #include "calibration/save_tested.hpp"
 #include "calibration/source_record.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/job_sources.hpp"
-#include "main/print_bridge.hpp"
-#include "main/request_builder.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/job_sources.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/validate_file.hpp"
+#include "native/records/validate_summary.hpp"
 #include "native/thumbnail.hpp"
-#include "native/validate_file.hpp"
-#include "native/validate_summary.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_folders.hpp"
 #include "platform/system_error.hpp"

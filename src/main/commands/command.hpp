@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "json/compact_text.hpp"
-#include "main/backend.hpp"
-#include "main/command_arguments.hpp"
-#include "main/print_system.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/command_arguments.hpp"
+#include "main/commands/print_system.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 #include "platform/system_dialogs.hpp"

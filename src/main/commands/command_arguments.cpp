@@ -1,4 +1,4 @@
-#include "main/command_arguments.hpp"
+#include "main/commands/command_arguments.hpp"
 
 #include <cstdint>
 #include <vector>

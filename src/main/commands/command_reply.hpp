@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "json/tree.hpp"
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

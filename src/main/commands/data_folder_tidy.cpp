@@ -1,4 +1,4 @@
-#include "main/data_folder_tidy.hpp"
+#include "main/commands/data_folder_tidy.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "main/spool_copy.hpp"
+#include "main/commands/spool_copy.hpp"
 
 namespace app {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/helper_path.hpp"
+#include "main/commands/helper_path.hpp"
 
 #include <system_error>
 

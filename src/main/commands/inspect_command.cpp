@@ -1,14 +1,14 @@
-#include "main/inspect_command.hpp"
+#include "main/commands/inspect_command.hpp"
 
 #include <utility>
 
 #include "color/native_color.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/print_bridge.hpp"
-#include "main/request_builder.hpp"
-#include "native/require_document.hpp"
-#include "native/validate_file.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "state/saved_state.hpp"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "main/backend.hpp"
-#include "main/command.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/command.hpp"
 #include "native/bridge.hpp"
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

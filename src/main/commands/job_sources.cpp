@@ -1,4 +1,4 @@
-#include "main/job_sources.hpp"
+#include "main/commands/job_sources.hpp"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "calibration/ensure_idle.hpp"
-#include "main/backend.hpp"
+#include "main/commands/backend.hpp"
 
 namespace app {
 

@@ -1,9 +1,9 @@
-#include "main/live_events_commands.hpp"
+#include "main/commands/live_events_commands.hpp"
 
 #include "json/tree.hpp"
 #include "live_events/event_list.hpp"
 #include "live_events/sheet_catalog.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The live-events commands built so far: the event list and the sheet catalog.
 #include "events_api/records.hpp"
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "main/live_events_preview_command.hpp"
+#include "main/commands/live_events_preview_command.hpp"
 
 #include <string>
 #include <tuple>
@@ -9,11 +9,11 @@
 #include "live_events/connection.hpp"
 #include "live_events/sheet_source.hpp"
 #include "live_events/view.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/live_events_commands.hpp"
-#include "main/print_bridge.hpp"
-#include "main/request_builder.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/live_events_commands.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/request_builder.hpp"
 #include "native/thumbnail.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"

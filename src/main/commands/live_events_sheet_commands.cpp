@@ -1,4 +1,4 @@
-#include "main/live_events_sheet_commands.hpp"
+#include "main/commands/live_events_sheet_commands.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,12 +14,12 @@
 #include "live_events/sheet_cache.hpp"
 #include "live_events/sheet_print.hpp"
 #include "live_events/sheet_source.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/live_events_commands.hpp"
-#include "main/print_bridge.hpp"
-#include "main/printer_readiness.hpp"
-#include "main/request_builder.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/live_events_commands.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/printer_readiness.hpp"
+#include "main/commands/request_builder.hpp"
 #include "native/thumbnail.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_folders.hpp"

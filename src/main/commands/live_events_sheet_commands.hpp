@@ -2,7 +2,7 @@
 // Printing one event sheet by hand, in two steps: a preparation that pins the account, the preset
 // and the file bytes the user previewed, then the print of exactly that preparation; and the
 // print history of real watching.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

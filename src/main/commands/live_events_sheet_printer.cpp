@@ -1,12 +1,12 @@
-#include "main/live_events_sheet_printer.hpp"
+#include "main/commands/live_events_sheet_printer.hpp"
 
 #include <utility>
 
 #include "live_events/view.hpp"
-#include "main/helper_path.hpp"
-#include "main/printer_readiness.hpp"
-#include "main/request_builder.hpp"
-#include "native/require_document.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/printer_readiness.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/require_document.hpp"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "main/live_events_start_command.hpp"
+#include "main/commands/live_events_start_command.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,10 +15,10 @@
 #include "live_events/printer_group.hpp"
 #include "live_events/watch_service.hpp"
 #include "live_events/watcher.hpp"
-#include "main/command_reply.hpp"
-#include "main/live_events_commands.hpp"
-#include "main/live_events_sheet_printer.hpp"
-#include "main/print_bridge.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/live_events_commands.hpp"
+#include "main/commands/live_events_sheet_printer.hpp"
+#include "main/commands/print_bridge.hpp"
 #include "platform/system_error.hpp"
 #include "state/saved_state.hpp"
 

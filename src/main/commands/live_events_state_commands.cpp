@@ -1,4 +1,4 @@
-#include "main/live_events_state_commands.hpp"
+#include "main/commands/live_events_state_commands.hpp"
 
 #include <memory>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "live_events/folders.hpp"
 #include "live_events/local_account.hpp"
 #include "live_events/state_refresh.hpp"
-#include "main/command_reply.hpp"
-#include "main/live_events_commands.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/live_events_commands.hpp"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The live-events view for the front end's poll, and the stop request.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "main/live_events_thumbnail_commands.hpp"
+#include "main/commands/live_events_thumbnail_commands.hpp"
 
 #include <filesystem>
 #include <string>
@@ -7,10 +7,10 @@
 #include "live_events/folders.hpp"
 #include "live_events/sheet_cache.hpp"
 #include "live_events/sheet_source.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/live_events_commands.hpp"
-#include "main/print_bridge.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/live_events_commands.hpp"
+#include "main/commands/print_bridge.hpp"
 #include "native/sheet_thumbnail_cache.hpp"
 #include "platform/async_lock.hpp"
 #include "state/ids.hpp"

@@ -2,7 +2,7 @@
 // The two thumbnail commands of the live-events screen: one of a catalog sheet, fetched through
 // the sheet source when needed, and one of a journal item's verified spool copy, which never asks
 // the service.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

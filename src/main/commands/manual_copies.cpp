@@ -1,4 +1,4 @@
-#include "main/manual_copies.hpp"
+#include "main/commands/manual_copies.hpp"
 
 namespace app {
 namespace {

@@ -1,10 +1,10 @@
-#include "main/picker_commands.hpp"
+#include "main/commands/picker_commands.hpp"
 
 #include <filesystem>
 #include <utility>
 #include <vector>
 
-#include "main/dialog_channel.hpp"
+#include "main/commands/dialog_channel.hpp"
 #include "platform/unicode_lossy.hpp"
 
 namespace app {

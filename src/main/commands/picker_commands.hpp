@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/system_dialogs.hpp"
 

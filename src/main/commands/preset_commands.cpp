@@ -1,4 +1,4 @@
-#include "main/preset_commands.hpp"
+#include "main/commands/preset_commands.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +6,10 @@
 
 #include "color/profile_store.hpp"
 #include "json/tree.hpp"
-#include "main/command_reply.hpp"
-#include "main/preset_in_use.hpp"
-#include "main/print_bridge.hpp"
-#include "main/snapshot_files.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/preset_in_use.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/snapshot_files.hpp"
 #include "platform/async_lock.hpp"
 #include "state/saved_state.hpp"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "main/backend.hpp"
-#include "main/command.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/command.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "state/preset.hpp"

@@ -1,4 +1,4 @@
-#include "main/preset_in_use.hpp"
+#include "main/commands/preset_in_use.hpp"
 
 namespace app {
 

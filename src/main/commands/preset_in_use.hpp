@@ -4,7 +4,7 @@
 // waits behind a print, and once again under the lock.
 #include <string_view>
 
-#include "main/backend.hpp"
+#include "main/commands/backend.hpp"
 #include "platform/result.hpp"
 
 namespace app {

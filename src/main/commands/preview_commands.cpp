@@ -1,15 +1,15 @@
-#include "main/preview_commands.hpp"
+#include "main/commands/preview_commands.hpp"
 
 #include <system_error>
 #include <utility>
 
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/print_bridge.hpp"
-#include "main/request_builder.hpp"
-#include "native/require_document.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_file.hpp"
 #include "native/thumbnail.hpp"
-#include "native/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_lossy.hpp"

@@ -10,11 +10,11 @@
 #include <tuple>
 
 #include "json/record.hpp"
-#include "main/backend.hpp"
-#include "main/command.hpp"
-#include "native/artwork_preview.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/command.hpp"
 #include "native/bridge.hpp"
-#include "native/document_info.hpp"
+#include "native/records/artwork_preview.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/system_open.hpp"
 

@@ -1,6 +1,6 @@
-#include "main/print_bridge.hpp"
+#include "main/commands/print_bridge.hpp"
 
-#include "main/system_settings_dialog.hpp"
+#include "main/commands/system_settings_dialog.hpp"
 
 namespace app {
 

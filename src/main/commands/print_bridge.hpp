@@ -1,7 +1,7 @@
 #pragma once
 // The print bridge of a command: the run time's blocking pool and the print engine over the print
 // system, whose printers' settings dialogs are the command context's system dialogs.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "native/bridge.hpp"
 
 namespace app {

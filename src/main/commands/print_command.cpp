@@ -1,4 +1,4 @@
-#include "main/print_command.hpp"
+#include "main/commands/print_command.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "json/tree.hpp"
-#include "main/command_reply.hpp"
-#include "main/job_sources.hpp"
-#include "main/print_bridge.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/job_sources.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/print_job_flow.hpp"
 
 namespace app {
 namespace {

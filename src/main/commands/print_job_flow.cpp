@@ -1,4 +1,4 @@
-#include "main/print_job_flow.hpp"
+#include "main/commands/print_job_flow.hpp"
 
 #include <system_error>
 #include <utility>
@@ -8,14 +8,14 @@
 #include "calibration/digest.hpp"
 #include "calibration/record_receipt.hpp"
 #include "calibration/source_record.hpp"
-#include "main/helper_path.hpp"
-#include "main/manual_copies.hpp"
-#include "main/print_job_record.hpp"
-#include "main/printer_readiness.hpp"
-#include "main/request_builder.hpp"
-#include "main/spool_copy.hpp"
-#include "native/require_document.hpp"
-#include "native/validate_file.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/manual_copies.hpp"
+#include "main/commands/print_job_record.hpp"
+#include "main/commands/printer_readiness.hpp"
+#include "main/commands/request_builder.hpp"
+#include "main/commands/spool_copy.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"

@@ -10,8 +10,8 @@
 
 #include "calibration/ensure_idle.hpp"
 #include "calibration/records.hpp"
-#include "main/backend.hpp"
-#include "main/state_file.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/state_file.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/file_io.hpp"

@@ -1,4 +1,4 @@
-#include "main/print_job_record.hpp"
+#include "main/commands/print_job_record.hpp"
 
 #include <array>
 #include <vector>

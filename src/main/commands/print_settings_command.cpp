@@ -1,4 +1,4 @@
-#include "main/print_settings_command.hpp"
+#include "main/commands/print_settings_command.hpp"
 
 #include <sys/stat.h>
 
@@ -6,13 +6,13 @@
 #include <system_error>
 #include <utility>
 
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/preset_in_use.hpp"
-#include "main/print_bridge.hpp"
-#include "main/request_builder.hpp"
-#include "main/snapshot_files.hpp"
-#include "native/validate_summary.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/preset_in_use.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/request_builder.hpp"
+#include "main/commands/snapshot_files.hpp"
+#include "native/records/validate_summary.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"

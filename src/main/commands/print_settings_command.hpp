@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "json/record.hpp"
-#include "main/backend.hpp"
-#include "main/command.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/command.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "state/preset.hpp"

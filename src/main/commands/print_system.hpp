@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "native/engine.hpp"
+#include "native/records/engine.hpp"
 #include "platform/settings_dialog.hpp"
 #include "platform/spooler.hpp"
 

@@ -1,9 +1,9 @@
-#include "main/printer_list_command.hpp"
+#include "main/commands/printer_list_command.hpp"
 
 #include <utility>
 
-#include "main/command_reply.hpp"
-#include "main/print_bridge.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/print_bridge.hpp"
 
 namespace app {
 

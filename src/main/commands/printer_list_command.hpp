@@ -1,7 +1,7 @@
 #pragma once
 // get_printers: the installed printers in the print system's order, unfiltered and unsorted. It
 // takes no lock, so the list answers at once also while a print or a settings dialog holds it.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "main/printer_readiness.hpp"
+#include "main/commands/printer_readiness.hpp"
 
 #include <array>
 #include <optional>

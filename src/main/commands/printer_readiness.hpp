@@ -1,5 +1,5 @@
 #pragma once
-#include "native/printer.hpp"
+#include "native/records/printer.hpp"
 #include "platform/result.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "main/profile_commands.hpp"
+#include "main/commands/profile_commands.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 
 #include "color/profile_discovery.hpp"
 #include "color/profile_import.hpp"
-#include "main/command_reply.hpp"
-#include "main/dialog_channel.hpp"
-#include "main/helper_path.hpp"
-#include "main/print_bridge.hpp"
-#include "native/helper_request.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/dialog_channel.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/async_lock.hpp"
 
 namespace app {

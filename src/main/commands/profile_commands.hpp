@@ -1,7 +1,7 @@
 #pragma once
 // The colour-profile commands: importing a profile the user picks, and listing the profile store
 // after the profiles installed on this system have been brought into it.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "main/request_builder.hpp"
+#include "main/commands/request_builder.hpp"
 
 #include <sys/stat.h>
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/helper_request.hpp"
-#include "native/printer.hpp"
+#include "native/records/helper_request.hpp"
+#include "native/records/printer.hpp"
 #include "platform/result.hpp"
 #include "state/preset.hpp"
 

@@ -1,8 +1,8 @@
-#include "main/saved_state_commands.hpp"
+#include "main/commands/saved_state_commands.hpp"
 
 #include <utility>
 
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 #include "platform/async_lock.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "main/snapshot_files.hpp"
+#include "main/commands/snapshot_files.hpp"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "main/spool_copy.hpp"
+#include "main/commands/spool_copy.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

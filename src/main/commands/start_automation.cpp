@@ -1,4 +1,4 @@
-#include "main/start_automation.hpp"
+#include "main/commands/start_automation.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -16,13 +16,13 @@
 #include "automation/scan.hpp"
 #include "json/tree.hpp"
 #include "live_events/printer_group.hpp"
-#include "main/automation_adapter.hpp"
-#include "main/command_reply.hpp"
-#include "main/helper_path.hpp"
-#include "main/print_bridge.hpp"
-#include "main/printer_readiness.hpp"
-#include "main/request_builder.hpp"
-#include "main/snapshot_files.hpp"
+#include "main/commands/automation_adapter.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/helper_path.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/printer_readiness.hpp"
+#include "main/commands/request_builder.hpp"
+#include "main/commands/snapshot_files.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/file_write_watch.hpp"
 #include "platform/system_error.hpp"

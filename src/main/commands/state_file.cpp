@@ -1,4 +1,4 @@
-#include "main/state_file.hpp"
+#include "main/commands/state_file.hpp"
 
 namespace app {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/system_settings_dialog.hpp"
+#include "main/commands/system_settings_dialog.hpp"
 
 #include <future>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "main/update_commands.hpp"
+#include "main/commands/update_commands.hpp"
 
-#include "main/command_reply.hpp"
-#include "main/update_job_sources.hpp"
+#include "main/commands/command_reply.hpp"
+#include "main/commands/update_job_sources.hpp"
 #include "updates/check.hpp"
 #include "updates/install.hpp"
 #include "updates/preferences.hpp"

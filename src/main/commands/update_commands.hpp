@@ -1,7 +1,7 @@
 #pragma once
 // The update commands: the status the front end polls, the automatic-updates preference, a
 // requested check and "Restart & update".
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

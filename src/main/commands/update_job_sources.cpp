@@ -1,4 +1,4 @@
-#include "main/update_job_sources.hpp"
+#include "main/commands/update_job_sources.hpp"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // The job sources of the back-end record, as an update install asks whether any of them runs.
 #include <memory>
 
-#include "main/backend.hpp"
+#include "main/commands/backend.hpp"
 #include "updates/install.hpp"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 
 namespace native {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/tree.hpp"
-#include "native/printer.hpp"
+#include "native/records/printer.hpp"
 #include "platform/result.hpp"
 
 namespace native {

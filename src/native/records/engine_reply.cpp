@@ -1,6 +1,6 @@
-#include "native/engine_reply.hpp"
+#include "native/records/engine_reply.hpp"
 
-#include "native/unicode_check.hpp"
+#include "native/records/unicode_check.hpp"
 
 namespace native::engine_reply {
 namespace {

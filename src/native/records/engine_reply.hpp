@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "json/tree.hpp"
-#include "native/document_info.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_response.hpp"
 #include "platform/result.hpp"
 #include "state/preset.hpp"
 

@@ -1,6 +1,6 @@
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 
-#include "native/unicode_check.hpp"
+#include "native/records/unicode_check.hpp"
 
 namespace native {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "color/color_management.hpp"
+#include "color/records/color_management.hpp"
 #include "json/record.hpp"
 #include "json/tree.hpp"
 #include "platform/result.hpp"

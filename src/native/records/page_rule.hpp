@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "native/document_info.hpp"
-#include "windows_print/paper.hpp"
+#include "native/records/document_info.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace native {
 

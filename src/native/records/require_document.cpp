@@ -1,4 +1,4 @@
-#include "native/require_document.hpp"
+#include "native/records/require_document.hpp"
 
 #include <cmath>
 

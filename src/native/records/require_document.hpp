@@ -1,7 +1,7 @@
 #pragma once
 // Takes the measurements out of an engine reply and refuses what no later step could compute with.
-#include "native/document_info.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_response.hpp"
 #include "platform/result.hpp"
 
 namespace native {

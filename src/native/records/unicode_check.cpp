@@ -1,4 +1,4 @@
-#include "native/unicode_check.hpp"
+#include "native/records/unicode_check.hpp"
 
 #include "platform/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "native/validate_file.hpp"
+#include "native/records/validate_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "native/validate_summary.hpp"
+#include "native/records/validate_summary.hpp"
 
 #include <cmath>
 
