@@ -20,7 +20,7 @@
 
 #include "interleaved.hpp"
 #include "json/tree.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"

@@ -64,8 +64,11 @@ endfunction()
 
 # corvanta_module(NAME [FILES stem...] [EXCLUDE stem...] [DEPS target...])
 # One static library per source folder, named corvanta_<NAME>; headers are included as "<folder>/<file>.hpp".
-# A folder split into two libraries names the files of one with FILES (name patterns without the
-# extension, e.g. "paper" or "cups_*") and gives the other the rest with EXCLUDE.
+# A folder whose lower library other modules read keeps it in a subfolder of its own
+# (src/<folder>/<sub>, corvanta_<folder>_<sub>, headers included as "<folder>/<sub>/<file>.hpp"), so
+# that listing the folder shows the order. Where one folder holds several libraries side by side (one
+# per service in src/platform), FILES names the files of one (name patterns without the extension,
+# e.g. "cups_*") and EXCLUDE leaves files out of the rest.
 function(corvanta_module name)
     cmake_parse_arguments(ARG "" "" "FILES;EXCLUDE;DEPS" ${ARGN})
     if(ARG_FILES)
@@ -92,12 +95,28 @@ function(corvanta_test name)
         PROPERTIES ENVIRONMENT "CORVANTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-function(corvanta_add_subfolders root)
-    file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${root}/*)
+# The folders of DIR that have a CMakeLists.txt.
+function(corvanta_listed_folders out dir)
+    file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+    set(found "")
     foreach(child ${children})
         if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
-            add_subdirectory(${child})
+            list(APPEND found ${child})
         endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# corvanta_add_subfolders(ROOT) — every folder of ROOT that has a CMakeLists.txt, and every subfolder of
+# such a folder that has one of its own (the folder's lower library), the subfolders first.
+function(corvanta_add_subfolders root)
+    corvanta_listed_folders(folders ${PROJECT_SOURCE_DIR}/${root})
+    foreach(folder ${folders})
+        corvanta_listed_folders(subfolders ${folder})
+        foreach(subfolder ${subfolders})
+            add_subdirectory(${subfolder})
+        endforeach()
+        add_subdirectory(${folder})
     endforeach()
 endfunction()
 

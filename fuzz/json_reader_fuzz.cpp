@@ -9,8 +9,8 @@
 #include "json/record.hpp"
 #include "json/tree.hpp"
 #include "json/value.hpp"
-#include "native/artwork_preview.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/artwork_preview.hpp"
+#include "native/records/helper_response.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Status status = native::validate_thumbnail_png(std::span(data, size));

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "json/record.hpp"
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 
 namespace artwork {
 

@@ -3,7 +3,7 @@
 // and the spooler whose paper the engine reads for a preset.
 #include <memory>
 
-#include "main/print_system.hpp"
+#include "main/commands/print_system.hpp"
 #include "native/bridge.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/spooler.hpp"

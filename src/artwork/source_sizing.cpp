@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "calibration/source_record.hpp"
-#include "color/color_management.hpp"
-#include "main/request_builder.hpp"
-#include "native/validate_file.hpp"
+#include "color/records/color_management.hpp"
+#include "main/commands/request_builder.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/unicode_lossy.hpp"
 #include "state/saved_state.hpp"

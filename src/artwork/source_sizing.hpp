@@ -8,8 +8,8 @@
 
 #include "artwork/sized_artwork.hpp"
 #include "artwork/sizing_engine.hpp"
-#include "main/backend.hpp"
-#include "native/document_info.hpp"
+#include "main/commands/backend.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 

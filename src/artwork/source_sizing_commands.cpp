@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "artwork/source_sizing.hpp"
-#include "main/command_reply.hpp"
+#include "main/commands/command_reply.hpp"
 
 namespace artwork {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command bodies of `artwork_source_info` and `artwork_source_prepare`.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace artwork {
 

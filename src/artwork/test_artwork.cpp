@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "native/validate_file.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/system_resource_folder.hpp"
 #include "platform/unicode_lossy.hpp"
 

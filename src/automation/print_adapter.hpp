@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/result.hpp"
 
 namespace calibration {

@@ -7,7 +7,7 @@
 
 #include "calibration/records.hpp"
 #include "json/record.hpp"
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "state/preset.hpp"
 
 namespace calibration {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "calibration/records.hpp"
-#include "native/printer.hpp"
+#include "native/records/printer.hpp"
 #include "platform/file_io.hpp"
 #include "platform/result.hpp"
 #include "state/preset.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "color/color_management.hpp"
+#include "color/records/color_management.hpp"
 #include "platform/result.hpp"
 #include "state/preset.hpp"
 

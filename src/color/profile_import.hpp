@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "color/profile_store.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/helper_response.hpp"
 #include "platform/result.hpp"
 
 namespace color {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "color/color_management.hpp"
+#include "color/records/color_management.hpp"
 #include "platform/big_endian.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/helper_response.hpp"
 #include "platform/result.hpp"
 
 namespace color {

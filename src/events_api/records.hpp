@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 #include "platform/result.hpp"
 
 namespace events_api {

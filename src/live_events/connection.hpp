@@ -10,7 +10,7 @@
 
 #include "auth/runtime.hpp"
 #include "events_api/records.hpp"
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace live_events {

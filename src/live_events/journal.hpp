@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 #include "live_events/watch_config.hpp"
 #include "platform/file_io.hpp"
 #include "platform/result.hpp"

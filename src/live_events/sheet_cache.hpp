@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "json/record.hpp"
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 #include "platform/result.hpp"
 
 namespace live_events {

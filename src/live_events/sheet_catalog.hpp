@@ -8,7 +8,7 @@
 #include "auth/runtime.hpp"
 #include "events_api/records.hpp"
 #include "json/record.hpp"
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace live_events {

@@ -12,8 +12,8 @@
 
 #include "events_api/records.hpp"
 #include "json/record.hpp"
-#include "live_events/sheet.hpp"
-#include "native/document_info.hpp"
+#include "live_events/records/sheet.hpp"
+#include "native/records/document_info.hpp"
 #include "state/preset.hpp"
 
 namespace live_events {

@@ -3,9 +3,9 @@
 #include "assistant/assistant_runtime.hpp"
 #include "assistant/received_jobs.hpp"
 #include "main/app_config.hpp"
-#include "main/job_sources.hpp"
-#include "main/print_bridge.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/job_sources.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/print_job_flow.hpp"
 
 namespace app {
 

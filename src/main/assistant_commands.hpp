@@ -1,7 +1,7 @@
 #pragma once
 // The Assistant's receiver commands: status and stop on the invoking thread; the start, which
 // waits for the back-end lock, and the list of received jobs as tasks.
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/async_runtime.hpp"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "main/backend.hpp"
+#include "main/commands/backend.hpp"
 #include "main/startup.hpp"
 #include "platform/async_clock.hpp"
 #include "platform/async_runtime.hpp"

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "main/account_commands.hpp"
 #include "main/app_config.hpp"
-#include "main/data_folder_tidy.hpp"
-#include "main/update_job_sources.hpp"
+#include "main/commands/account_commands.hpp"
+#include "main/commands/data_folder_tidy.hpp"
+#include "main/commands/update_job_sources.hpp"
 #include "platform/crypto_library.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"

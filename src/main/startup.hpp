@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "auth/cloud_settings.hpp"
-#include "main/backend.hpp"
-#include "main/print_system.hpp"
+#include "main/commands/backend.hpp"
+#include "main/commands/print_system.hpp"
 #include "platform/result.hpp"
 #include "updates/updater.hpp"
 

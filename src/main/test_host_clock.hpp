@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "main/test_host_protocol.hpp"
 #include "platform/async_clock.hpp"
 

@@ -13,9 +13,9 @@
 
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
+#include "main/commands/start_automation.hpp"
 #include "main/frontend_server.hpp"
 #include "main/runtimes.hpp"
-#include "main/start_automation.hpp"
 #include "main/startup.hpp"
 #include "main/test_host_clock.hpp"
 #include "main/test_host_file_calls.hpp"

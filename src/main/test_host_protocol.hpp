@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/command.hpp"
+#include "main/commands/command.hpp"
 #include "platform/result.hpp"
 
 namespace app {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "json/tree.hpp"
-#include "native/engine.hpp"
-#include "native/helper_request.hpp"
-#include "native/helper_response.hpp"
-#include "native/printer.hpp"
+#include "native/records/engine.hpp"
+#include "native/records/helper_request.hpp"
+#include "native/records/helper_response.hpp"
+#include "native/records/printer.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "native/records/validate_thumbnail_png.hpp"
 #include "native/thumbnail.hpp"
-#include "native/validate_thumbnail_png.hpp"
 #include "platform/async_lock.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_descriptor.hpp"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "native/artwork_preview.hpp"
 #include "native/bridge.hpp"
+#include "native/records/artwork_preview.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 

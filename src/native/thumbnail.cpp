@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "native/require_document.hpp"
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/system_error.hpp"
 #include "state/ids.hpp"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "native/artwork_preview.hpp"
 #include "native/bridge.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/artwork_preview.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/async_runtime.hpp"
 #include "platform/result.hpp"
 

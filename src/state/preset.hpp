@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "color/color_management.hpp"
+#include "color/records/color_management.hpp"
 #include "json/record.hpp"
 #include "platform/result.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "native/page_rule.hpp"
-#include "native/validate_file.hpp"
+#include "native/records/page_rule.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/chunked_png.hpp"
 #include "platform/file_read.hpp"
 #include "platform/jpeg_decoder.hpp"

@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
-#include "native/document_info.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/poppler_document.hpp"
 #include "platform/result.hpp"
-#include "windows_print/paper.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace windows_print {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/lcms_color.hpp"
 #include "platform/result.hpp"
 #include "platform/worker_pool.hpp"

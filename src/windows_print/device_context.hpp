@@ -7,7 +7,7 @@
 
 #include "platform/result.hpp"
 #include "platform/spooler.hpp"
-#include "windows_print/paper.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace windows_print {
 

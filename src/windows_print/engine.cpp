@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "native/engine_reply.hpp"
-#include "native/page_rule.hpp"
+#include "native/records/engine_reply.hpp"
+#include "native/records/page_rule.hpp"
 #include "platform/system_allocator.hpp"
 #include "windows_print/apartment.hpp"
 #include "windows_print/color_transform.hpp"

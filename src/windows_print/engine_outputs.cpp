@@ -1,6 +1,6 @@
 #include "windows_print/engine_outputs.hpp"
 
-#include "native/engine_reply.hpp"
+#include "native/records/engine_reply.hpp"
 #include "state/atomic_write.hpp"
 #include "windows_print/png_output.hpp"
 #include "windows_print/preview_pdf.hpp"

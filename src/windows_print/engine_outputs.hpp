@@ -2,11 +2,11 @@
 // The files of the "preview" and "thumbnail" operations, written whole at the end so that a failed
 // operation leaves whatever was at the output path before.
 #include "json/tree.hpp"
-#include "native/document_info.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "windows_print/artwork.hpp"
-#include "windows_print/paper.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace windows_print {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/poppler_document.hpp"
 #include "platform/result.hpp"
 #include "windows_print/raster.hpp"

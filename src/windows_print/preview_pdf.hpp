@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "native/document_info.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "windows_print/artwork.hpp"
-#include "windows_print/paper.hpp"
 #include "windows_print/raster.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace windows_print {
 

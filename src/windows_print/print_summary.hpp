@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "state/preset.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "native/unicode_check.hpp"
+#include "native/records/unicode_check.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/unicode_text.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "native/printer.hpp"
+#include "native/records/printer.hpp"
 #include "platform/result.hpp"
 #include "platform/spooler.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/engine_reply.hpp"
+#include "native/records/engine_reply.hpp"
 #include "platform/file_read.hpp"
 #include "platform/system_error.hpp"
 #include "platform/unicode_lossy.hpp"

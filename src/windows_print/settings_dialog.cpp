@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "native/engine_reply.hpp"
+#include "native/records/engine_reply.hpp"
 #include "state/atomic_write.hpp"
 #include "windows_print/device_context.hpp"
 #include "windows_print/devmode.hpp"

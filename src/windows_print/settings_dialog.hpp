@@ -2,7 +2,7 @@
 // The printer's own settings dialog: shown for the request's printer, and when the user confirms,
 // the new ticket is written last, after every check passed.
 #include "json/tree.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "platform/spooler.hpp"
 

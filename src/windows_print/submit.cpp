@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "native/engine_reply.hpp"
+#include "native/records/engine_reply.hpp"
 #include "platform/devmode_layout.hpp"
 #include "platform/worker_pool.hpp"
 #include "windows_print/color_transform.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "windows_print/printers.hpp"
 

@@ -2,7 +2,7 @@
 // The print engine of this process as the bridge reaches it.
 #include <memory>
 
-#include "native/engine.hpp"
+#include "native/records/engine.hpp"
 #include "platform/document_sink.hpp"
 #include "platform/spooler.hpp"
 

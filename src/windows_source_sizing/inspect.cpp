@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "native/validate_file.hpp"
+#include "native/records/validate_file.hpp"
 #include "windows_print/apartment.hpp"
 #include "windows_source_sizing/checked_pdf.hpp"
 

@@ -2,7 +2,7 @@
 // Measuring a source file for sizing, and the entry that reports the measurement to the user.
 #include <filesystem>
 
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/result.hpp"
 #include "windows_print/artwork.hpp"
 

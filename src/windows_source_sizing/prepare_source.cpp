@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "native/validate_file.hpp"
+#include "native/records/validate_file.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/file_held_source.hpp"
 #include "platform/system_error.hpp"

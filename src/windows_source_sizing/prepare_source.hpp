@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "native/document_info.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "platform/spooler.hpp"
 #include "windows_source_sizing/sheet_geometry.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/result.hpp"
-#include "windows_print/paper.hpp"
+#include "windows_print/records/paper.hpp"
 
 namespace windows_print::source_sizing {
 

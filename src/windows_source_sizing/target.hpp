@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/result.hpp"
 #include "platform/spooler.hpp"
 #include "windows_source_sizing/sheet_geometry.hpp"

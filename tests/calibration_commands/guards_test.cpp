@@ -11,9 +11,9 @@
 
 #include "calibration_commands/dialog_answers.hpp"
 #include "calibration_commands/support_in_process.hpp"
-#include "main/calibration_commands.hpp"
-#include "main/print_bridge.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/calibration_commands.hpp"
+#include "main/commands/print_bridge.hpp"
+#include "main/commands/print_job_flow.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 #include "support/await_task.hpp"
 #include "support/folder_files.hpp"

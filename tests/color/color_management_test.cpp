@@ -1,4 +1,4 @@
-#include "color/color_management.hpp"
+#include "color/records/color_management.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The watcher's printers through the print bridge against an engine double: what refuses a sheet
 // before anything is printed, the request a print carries, and which answers of a print count as
 // confirmed.
-#include "main/live_events_sheet_printer.hpp"
+#include "main/commands/live_events_sheet_printer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The ready-sheet check, the item key and the byte check.
-#include "live_events/sheet.hpp"
+#include "live_events/records/sheet.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "main/manual_copies.hpp"
+#include "main/commands/manual_copies.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "main/system_settings_dialog.hpp"
+#include "main/commands/system_settings_dialog.hpp"
 
 namespace {
 

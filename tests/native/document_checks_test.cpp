@@ -4,8 +4,8 @@
 #include <string>
 
 #include "json/record.hpp"
-#include "native/require_document.hpp"
-#include "native/validate_summary.hpp"
+#include "native/records/require_document.hpp"
+#include "native/records/validate_summary.hpp"
 
 namespace {
 

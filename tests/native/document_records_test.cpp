@@ -7,9 +7,9 @@
 
 #include "json/record.hpp"
 #include "json/tree.hpp"
-#include "native/artwork_preview.hpp"
-#include "native/document_info.hpp"
-#include "native/printer.hpp"
+#include "native/records/artwork_preview.hpp"
+#include "native/records/document_info.hpp"
+#include "native/records/printer.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/engine.hpp"
+#include "native/records/engine.hpp"
 
 namespace testing_support {
 

@@ -4,9 +4,9 @@
 
 #include "json/record.hpp"
 #include "json/tree.hpp"
-#include "native/engine_reply.hpp"
-#include "native/helper_request.hpp"
-#include "native/helper_response.hpp"
+#include "native/records/engine_reply.hpp"
+#include "native/records/helper_request.hpp"
+#include "native/records/helper_response.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "native/page_rule.hpp"
+#include "native/records/page_rule.hpp"
 
 #include <gtest/gtest.h>
 

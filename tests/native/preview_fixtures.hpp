@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "json/tree.hpp"
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "platform/result.hpp"
 
 namespace testing_support {

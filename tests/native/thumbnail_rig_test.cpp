@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "native/records/validate_thumbnail_png.hpp"
 #include "native/sheet_thumbnail_cache.hpp"
 #include "native/thumbnail.hpp"
-#include "native/validate_thumbnail_png.hpp"
 #include "platform/crypto_sha256.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"

@@ -1,4 +1,4 @@
-#include "native/validate_file.hpp"
+#include "native/records/validate_file.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "main/picker_commands.hpp"
-#include "main/profile_commands.hpp"
+#include "main/commands/picker_commands.hpp"
+#include "main/commands/profile_commands.hpp"
 #include "windows_booth/media_dialogs.hpp"
 
 namespace {

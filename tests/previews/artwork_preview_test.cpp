@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 #include "support/manual_session.hpp"
 
 namespace {

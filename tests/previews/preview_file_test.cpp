@@ -11,8 +11,8 @@
 
 #include "main/app_config.hpp"
 #include "main/command_handler.hpp"
-#include "main/preview_commands.hpp"
-#include "main/print_bridge.hpp"
+#include "main/commands/preview_commands.hpp"
+#include "main/commands/print_bridge.hpp"
 #include "main/startup.hpp"
 #include "main/test_host_scripted_dialogs.hpp"
 #include "support/manual_session.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calibration/ensure_idle.hpp"
-#include "main/print_job_flow.hpp"
+#include "main/commands/print_job_flow.hpp"
 #include "main/startup.hpp"
 #include "state/ids.hpp"
 #include "state/saved_state.hpp"

@@ -1,6 +1,6 @@
 // The print-job flow against an engine double: the job record at every save, every outcome, the
 // spool copy, calibration trials and prints waiting for each other.
-#include "main/print_job_flow.hpp"
+#include "main/commands/print_job_flow.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The job's source and file name taken from the path it was given, and the phrases of an outcome
 // that may have printed.
-#include "main/print_job_record.hpp"
+#include "main/commands/print_job_record.hpp"
 
 #include <gtest/gtest.h>
 

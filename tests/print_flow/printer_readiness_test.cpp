@@ -1,5 +1,5 @@
 // Whether a printer can take a job now: the blocking words in the reasons, and a stopped queue.
-#include "main/printer_readiness.hpp"
+#include "main/commands/printer_readiness.hpp"
 
 #include <gtest/gtest.h>
 

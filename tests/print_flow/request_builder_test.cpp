@@ -1,6 +1,6 @@
 // The engine request of a stored preset: the saved ticket, the strict and lenient forms, the
 // printer name check and the fields copied from the preset.
-#include "main/request_builder.hpp"
+#include "main/commands/request_builder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "json/tree.hpp"
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/cups_devmode.hpp"
 #include "platform/cups_document_sink.hpp"
 #include "platform/cups_spooler.hpp"

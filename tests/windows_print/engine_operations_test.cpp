@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine_fixture.hpp"
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 #include "platform/png_codec.hpp"
 #include "solid_pdf.hpp"
 #include "windows_print/color_transform.hpp"

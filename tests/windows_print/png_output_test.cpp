@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "native/validate_thumbnail_png.hpp"
+#include "native/records/validate_thumbnail_png.hpp"
 #include "support_imaging_fixtures.hpp"
 #include "windows_print/raster.hpp"
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "native/document_info.hpp"
+#include "native/records/document_info.hpp"
 #include "support/temp_folder.hpp"
 #include "support_pdf.hpp"
 #include "support_spooler.hpp"

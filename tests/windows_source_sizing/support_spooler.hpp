@@ -3,7 +3,7 @@
 // read a preset's paper; and the preset's request with a saved ticket for that printer.
 #include <filesystem>
 
-#include "native/helper_request.hpp"
+#include "native/records/helper_request.hpp"
 #include "platform/cups_device_caps.hpp"
 #include "support/test_spooler.hpp"
 
